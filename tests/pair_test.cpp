@@ -1,0 +1,87 @@
+// The pair rule between two particles.
+#include <gtest/gtest.h>
+
+#include "pair.h"
+#include "store.h"
+#include "verlet.h"
+
+namespace {
+
+verlet particle(float x, float y, int fixed = 0) {
+    store s;
+    verlet v = *verlet::Create(s, x, y, 1, 2, fixed);
+    return v;
+}
+
+TEST(Pair, MovesBothByTheRuleForEachDistance) {
+    const struct {
+        const char* what;
+        float bx, by;          // a is at (100, 100)
+        float ax2, ay2;        // a afterwards
+        float bx2, by2;        // b afterwards
+        float tol;
+    } cases[] = {
+        {"d = 5, soft push f = -0.15", 103, 104, 99.91f, 99.88f, 103.09f, 104.12f, 1e-4f},
+        {"d = 2, core push f = -1.08", 102, 100, 98.92f, 100, 103.08f, 100, 1e-4f},
+        {"d = 4.99, core push f ~ -0.9", 104.99f, 100, 99.0993f, 100, 105.8907f, 100, 1e-3f},
+        {"d = 19, weak push f = -0.01", 119, 100, 99.99f, 100, 119.01f, 100, 1e-5f},
+        {"d = 20, nothing", 120, 100, 100, 100, 120, 100, 0},
+        {"d = 22, pull f = 2/180", 122, 100, 100 + 2.0f / 180, 100, 122 - 2.0f / 180, 100, 1e-5f},
+        {"d = 24, nothing", 124, 100, 100, 100, 124, 100, 0},
+        {"outside the box", 170, 100, 100, 100, 170, 100, 0},
+        {"inside the box, d = 64", 150, 140, 100, 100, 150, 140, 0},
+    };
+    for (const auto& c : cases) {
+        verlet a = particle(100, 100);
+        verlet b = particle(c.bx, c.by);
+        pair(a, b);
+        EXPECT_NEAR(a.x, c.ax2, c.tol) << c.what;
+        EXPECT_NEAR(a.y, c.ay2, c.tol) << c.what;
+        EXPECT_NEAR(b.x, c.bx2, c.tol) << c.what;
+        EXPECT_NEAR(b.y, c.by2, c.tol) << c.what;
+        EXPECT_EQ(a.ox, 100.0f) << c.what << ": only positions change";
+        EXPECT_EQ(b.oy, c.by + 4) << c.what << ": only positions change";
+    }
+}
+
+TEST(Pair, CoincidentParticlesNudgeBDownEvenWhenPinned) {
+    for (int bfixed : {0, 1}) {
+        verlet a = particle(300, 400);
+        verlet b = particle(300, 400, bfixed);
+        pair(a, b);
+        EXPECT_EQ(a.x, 300.0f);
+        EXPECT_EQ(a.y, 400.0f);
+        EXPECT_EQ(b.x, 300.0f);
+        EXPECT_EQ(b.y, 401.0f) << "b pinned: " << bfixed;
+    }
+}
+
+TEST(Pair, PinnedParticlesDoNotMove) {
+    verlet a = particle(100, 100, 1);
+    verlet b = particle(110, 100);
+    pair(a, b);
+    EXPECT_EQ(a.x, 100.0f);
+    EXPECT_NEAR(b.x, 110.1f, 1e-5f);
+
+    verlet c = particle(100, 100);
+    verlet d = particle(110, 100, 1);
+    pair(c, d);
+    EXPECT_NEAR(c.x, 99.9f, 1e-5f);
+    EXPECT_EQ(d.x, 110.0f);
+}
+
+TEST(Pair, UsesTheRadiiOfA) {
+    verlet a = particle(100, 100);
+    verlet b = particle(130, 100);
+    b.rad1 = b.rad2 = b.rad3 = 100;  // b's radii are never read
+    pair(a, b);
+    EXPECT_EQ(a.x, 100.0f);
+    EXPECT_EQ(b.x, 130.0f);
+
+    a.rad1 = 40;  // now within a's repulsion: d = 30, f = -(10/40)/5
+    pair(a, b);
+    EXPECT_NEAR(a.x, 99.95f, 1e-5f);
+    EXPECT_NEAR(b.x, 130.05f, 1e-5f);
+}
+
+}  // namespace
