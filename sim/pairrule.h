@@ -36,13 +36,14 @@ inline void apply(float& ax, float& ay, bool afixed, float rad1, float rad2, flo
 
     dx = static_cast<float>((dx / d) * f);
     dy = static_cast<float>((dy / d) * f);
+    // A float sum rounded once equals the double sum rounded to float.
     if (!afixed) {
-        ax = static_cast<float>(double{ax} - dx);
-        ay = static_cast<float>(double{ay} - dy);
+        ax -= dx;
+        ay -= dy;
     }
     if (!bfixed) {
-        bx = static_cast<float>(double{bx} + dx);
-        by = static_cast<float>(double{by} + dy);
+        bx += dx;
+        by += dy;
     }
 }
 }  // namespace pairrule
