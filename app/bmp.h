@@ -1,0 +1,27 @@
+// Reads the sprite file: uncompressed Windows BMP with a 40-byte info header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "image.h"
+
+/// Decodes a BMP held in memory. Accepts only the uncompressed form with the
+/// 40-byte information header at 1, 4, 8, 24 or 32 bits per pixel, rows stored
+/// bottom-up and padded to 4 bytes. Anything else, or anything truncated or
+/// malformed, gives no image. 32-bit images keep their own alpha (unless every alpha
+/// byte is 0, the usual unused fourth byte: then they are opaque); every other
+/// image comes back opaque and unmasked (see mask()).
+std::optional<image> readbmp(std::span<const std::uint8_t> bytes);
+
+/// Turns every exactly-black pixel transparent, colouring it with the truncated
+/// average of its non-black neighbours (of the eight around it) so that linear
+/// filtering does not darken the edges.
+void mask(image& img);
+
+/// Reads a file and decodes it with readbmp(); masks it unless it has 32 bits per
+/// pixel. No image when the file is missing, unreadable or not accepted.
+std::optional<image> loadbmp(const std::string& path);
