@@ -36,6 +36,7 @@ constexpr int columns = 66;  ///< covers x in [-16, 1040); beyond goes to the ed
 constexpr int rows = 50;     ///< covers y in [-16, 784)
 constexpr float margin = 1;  ///< px a may move during its pairs before a full scan
 constexpr float rounding = 0.01f;  ///< px, far above float rounding at these sizes
+constexpr float maxreach = 85;  ///< corner of the 60 px box, px
 constexpr int words = (store::slots + 63) / 64;
 
 using bits = std::array<std::uint64_t, words>;
@@ -158,15 +159,20 @@ void sweep(store& st) {
 
         // Later particles that could be within reach while a stays within
         // `margin` of where it is now, in store order.
+        // A pair can only act within max(rad1, rad3) of a, or within the box's
+        // corners; `round` is that distance plus a's room to move, squared.
         const float loose = r + margin + rounding;
+        const float round = std::fmin(big, maxreach) + 1.5f * margin + rounding;
+        const float round2 = round * round;
         gather(s, i, n, x0, y0, loose, near);
         int m = 0;
         for (int w = (i + 1) / 64; w < (n + 63) / 64; ++w) {
             for (std::uint64_t b = near[w]; b != 0; b &= b - 1) {
                 const int k = w * 64 + __builtin_ctzll(b);
+                const float dx = s.x[k] - x0, dy = s.y[k] - y0;
                 list[m] = k;
-                m += (std::fabs(s.x[k] - x0) <= loose) & (std::fabs(s.y[k] - y0) <= loose) &
-                     (s.done[k] == 0);
+                m += (std::fabs(dx) <= loose) & (std::fabs(dy) <= loose) &
+                     (dx * dx + dy * dy <= round2) & (s.done[k] == 0);
             }
         }
 
