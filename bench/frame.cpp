@@ -1,0 +1,539 @@
+// frame_bench: Driftwell's own frame loop (game::frame) in a real SDL window,
+// with the mouse and keyboard played by a script, timing where each frame's
+// work goes. Needs an X11 display; bench/xvfb-run gives it a private Xvfb.
+//
+//   frame_bench [--frames N] [--no-batching] [--throttle-input] [--sprite FILE]
+//               [--csv FILE] [--peer-sprite FILE]
+//
+// --frames N        frames to run (default 3600, one minute at 60 per second)
+// --no-batching     SDL_RENDER_BATCHING=0: every sprite is its own draw call
+// --throttle-input  an experiment, not the game's own input path: input
+//                   queries reach SDL at most once a millisecond
+// --sprite FILE     the sprite (default: assets/blob.bmp of the source tree)
+// --csv FILE        also write every frame's figures to FILE
+// --peer-sprite F   only write the sprite as drawn (scaled 1.5) to BMP file F,
+//                   for SDL's testsprite2 to draw at the same size; see README.md
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "game.h"
+#include "input.h"
+#include "sdl.h"
+#include "store.h"
+
+namespace {
+
+using stopwatch = std::chrono::steady_clock;
+
+constexpr double slot = 1000.0 / 60;  ///< ms, one frame's share of a second
+constexpr float spritescale = 1.5f;   ///< the drawn sprite's size over its pixel size
+
+/// ms from a to b.
+double ms(stopwatch::time_point a, stopwatch::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+/// CPU time of the whole process (every thread, the GL rasteriser's too), ms.
+double cpums() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::string loadavg() {
+    std::ifstream in("/proc/loadavg");
+    double a = 0, b = 0, c = 0;
+    if (!(in >> a >> b >> c)) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
+}
+
+// The script. A run of n frames is cut into four phases by frame number:
+//
+//   pour     [0, 0.30 n)      left button held, the pointer sweeping to and fro
+//                             across the width at y = 150, about 8 px a frame.
+//                             One particle a frame from the second frame on, so
+//                             1000 are in by frame 1001: n >= 3337 fills the
+//                             store (the default 3600 pours for 1080 frames).
+//   settled  [0.30 n, 0.55 n) nothing held: the heap comes to rest on the floor.
+//   pull     [0.55 n, 0.80 n) right button held, the pointer circling (radius
+//                             200 px about (512, 450), a turn every 3 s): the
+//                             heap is dragged up into a moving clump.
+//   streaks  [0.80 n, n)      V held: streaks while the clump falls back.
+//
+// A frame is counted at its cls(); every input query after it answers for that
+// frame. Escape is answered down once n frames are done (or when a real Escape
+// is pressed in the window), so game::run() returns.
+enum phase { pour, settled, pull, streaks, phases };
+constexpr std::array<const char*, phases> phasenames{"pour", "settled", "pull", "streaks"};
+
+/// The first frame of phase p in a run of n frames.
+long phasestart(int p, long n) {
+    constexpr std::array<long, phases> percent{0, 30, 55, 80};
+    return n * percent[static_cast<std::size_t>(p)] / 100;
+}
+
+phase phaseof(long frame, long n) {
+    int p = streaks;
+    while (p > pour && frame < phasestart(p, n)) --p;
+    return static_cast<phase>(p);
+}
+
+/// One frame's times, ms.
+struct sample {
+    double sim = 0;      ///< cls() to the first drawing call: pour, pull, sweep
+    double drawing = 0;  ///< the particles and the counters
+    double present = 0;  ///< the present() call
+    double work = 0;     ///< cls() to the end of present(), less the pacer's sleep
+    double input = 0;    ///< inside SDL's input queries (part of sim and drawing)
+    double cpu = 0;      ///< process CPU time since the previous frame ended
+    int particles = 0;   ///< in the store when the frame ended
+};
+
+/// The real platform with the devices replaced by the script and a stopwatch
+/// on the frame's landmarks. Drawing, clock, sleep and present pass through.
+/// Every input query still goes to SDL first, so the window's events are
+/// pumped exactly as often as in the game (once per particle and frame, twice
+/// while pulling), and that cost stays inside the figures. With `throttle`
+/// a query reaches SDL only if none did in the last millisecond: what a
+/// rate-limited event pump in the SDL layer would cost instead.
+class scripted final : public platform {
+public:
+    scripted(platform& real, long frames, bool throttle)
+        : real_(real), frames_(frames), throttle_(throttle) {
+        samples_.reserve(static_cast<std::size_t>(frames));
+    }
+
+    void watch(const store& s) { store_ = &s; }
+
+    int loadimage(const image& img) override { return real_.loadimage(img); }
+
+    void cls() override {
+        f_ = {};
+        f_.cls = stopwatch::now();
+        if (!cpustarted_) {
+            cpuprev_ = cpums();
+            cpustarted_ = true;
+        }
+        phase_ = phaseof(done_, frames_);
+        move();
+        real_.cls();
+    }
+    void setblend(blend b) override {
+        drawing();
+        real_.setblend(b);
+    }
+    void setcolor(int r, int g, int b) override {
+        drawing();
+        real_.setcolor(r, g, b);
+    }
+    void setalpha(float a) override {
+        drawing();
+        real_.setalpha(a);
+    }
+    void setscale(float sx, float sy) override {
+        drawing();
+        real_.setscale(sx, sy);
+    }
+    void drawimage(int img, float x, float y) override {
+        drawing();
+        real_.drawimage(img, x, y);
+    }
+    void drawline(float x1, float y1, float x2, float y2) override {
+        drawing();
+        real_.drawline(x1, y1, x2, y2);
+    }
+    void plot(float x, float y) override {
+        drawing();
+        real_.plot(x, y);
+    }
+    void drawtext(std::string_view text, float x, float y) override {
+        drawing();
+        real_.drawtext(text, x, y);
+        ++f_.texts;
+    }
+    void present() override {
+        f_.pstart = stopwatch::now();
+        real_.present();
+        f_.pend = stopwatch::now();
+        finish();
+    }
+
+    bool keydown(int vk) override {
+        const bool real = ask([&] { return real_.keydown(vk); });
+        if (vk == vk::escape) return real || done_ >= frames_;
+        return vk == vk::v && phase_ == streaks;
+    }
+    bool mousedown(int button) override {
+        ask([&] { return real_.mousedown(button); });
+        return (button == 1 && phase_ == pour) || (button == 2 && phase_ == pull);
+    }
+    int mousex() override {
+        ask([&] { return real_.mousex() != 0; });
+        return x_;
+    }
+    int mousey() override {
+        ask([&] { return real_.mousey() != 0; });
+        return y_;
+    }
+
+    std::uint32_t millisecs() override {
+        const auto now = stopwatch::now();
+        if (!started_) {
+            start_ = now;  // the pacer's first reading: its deadlines count from here
+            started_ = true;
+        }
+        if (f_.texts == 2 && !f_.drawnset) {
+            f_.drawn = now;
+            f_.drawnset = true;
+        }
+        return real_.millisecs();
+    }
+    void delay(int wait) override {
+        const auto t = stopwatch::now();
+        real_.delay(wait);
+        f_.slept += ms(t, stopwatch::now());
+    }
+
+    const std::vector<sample>& samples() const { return samples_; }
+    /// s, from the pacer's first clock reading to the end of the last present().
+    double wall() const { return samples_.empty() ? 0 : ms(start_, end_) / 1e3; }
+
+private:
+    /// The landmarks of the frame under way.
+    struct landmarks {
+        stopwatch::time_point cls, draw, drawn, pstart, pend;
+        bool drawset = false, drawnset = false;
+        int texts = 0;     ///< drawtext calls so far
+        double slept = 0;  ///< ms inside delay()
+        double input = 0;  ///< ms inside SDL's input queries
+    };
+
+    /// Puts an input query to SDL, which pumps the window's events; its answer
+    /// (false when throttled away).
+    template <class query>
+    bool ask(query q) {
+        const auto t = stopwatch::now();
+        if (throttle_ && asked_ && ms(lastask_, t) < 1) return false;
+        const bool answer = q();
+        lastask_ = stopwatch::now();
+        asked_ = true;
+        f_.input += ms(t, lastask_);
+        return answer;
+    }
+
+    void drawing() {
+        if (!f_.drawset) {
+            f_.draw = stopwatch::now();
+            f_.drawset = true;
+        }
+    }
+
+    /// The pointer for frame done_ (see the script above).
+    void move() {
+        const long first = done_ - phasestart(phase_, frames_);
+        if (phase_ == pour) {
+            constexpr long turn = 240;  ///< frames for one sweep there and back
+            const long k = first % turn;
+            const double t = k < turn / 2 ? double(k) / (turn / 2) : double(turn - k) / (turn / 2);
+            x_ = 40 + static_cast<int>(std::lround(944 * t));
+            y_ = 150;
+        } else if (phase_ == pull) {
+            constexpr double pi = 3.14159265358979323846;
+            const double a = 2 * pi * double(first) / 180;
+            x_ = 512 + static_cast<int>(std::lround(200 * std::cos(a)));
+            y_ = 450 + static_cast<int>(std::lround(200 * std::sin(a)));
+        }
+    }
+
+    void finish() {
+        if (!f_.drawset) f_.draw = f_.pstart;
+        if (!f_.drawnset) f_.drawn = f_.draw;
+        sample s;
+        s.sim = ms(f_.cls, f_.draw);
+        s.drawing = ms(f_.draw, f_.drawn);
+        s.present = ms(f_.pstart, f_.pend);
+        s.work = ms(f_.cls, f_.pend) - f_.slept;
+        s.input = f_.input;
+        const double c = cpums();
+        s.cpu = c - cpuprev_;
+        cpuprev_ = c;
+        s.particles = store_ ? store_->vcount : 0;
+        samples_.push_back(s);
+        end_ = f_.pend;
+        ++done_;
+    }
+
+    platform& real_;
+    const long frames_;
+    const bool throttle_;
+    stopwatch::time_point lastask_;
+    bool asked_ = false;
+    const store* store_ = nullptr;
+
+    long done_ = 0;  ///< frames presented
+    phase phase_ = pour;
+    int x_ = 0, y_ = 0;  ///< the scripted pointer, px
+
+    landmarks f_;
+    std::vector<sample> samples_;
+    stopwatch::time_point start_, end_;
+    bool started_ = false;
+    double cpuprev_ = 0;
+    bool cpustarted_ = false;
+};
+
+/// The q-quantile of v by nearest rank; 0 for none.
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+struct figures {
+    long frames = 0;
+    int particles = 0;  ///< at the phase's end
+    double sim50 = 0, sim99 = 0, draw50 = 0, draw99 = 0, pres50 = 0, pres99 = 0;
+    double dp50 = 0, dp99 = 0;  ///< drawing + present
+    double work50 = 0, work99 = 0;
+    double in50 = 0;  ///< input queries
+    long late = 0;    ///< frames whose work outran the slot
+    double cpu = 0;   ///< mean ms a frame
+};
+
+figures summarise(const std::vector<sample>& all, std::size_t from, std::size_t to) {
+    figures f;
+    std::vector<double> sim, drawing, present, dp, work, input;
+    double cpu = 0;
+    for (std::size_t i = from; i < to && i < all.size(); ++i) {
+        const sample& s = all[i];
+        sim.push_back(s.sim);
+        drawing.push_back(s.drawing);
+        present.push_back(s.present);
+        dp.push_back(s.drawing + s.present);
+        work.push_back(s.work);
+        input.push_back(s.input);
+        if (s.work > slot) ++f.late;
+        cpu += s.cpu;
+        f.particles = s.particles;
+        ++f.frames;
+    }
+    f.sim50 = quantile(sim, 0.5);
+    f.sim99 = quantile(sim, 0.99);
+    f.draw50 = quantile(drawing, 0.5);
+    f.draw99 = quantile(drawing, 0.99);
+    f.pres50 = quantile(present, 0.5);
+    f.pres99 = quantile(present, 0.99);
+    f.dp50 = quantile(dp, 0.5);
+    f.dp99 = quantile(dp, 0.99);
+    f.work50 = quantile(work, 0.5);
+    f.work99 = quantile(work, 0.99);
+    f.in50 = quantile(input, 0.5);
+    f.cpu = f.frames ? cpu / static_cast<double>(f.frames) : 0;
+    return f;
+}
+
+void printrow(const char* name, const figures& f) {
+    std::printf(
+        "%-8s %6ld %5d  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %5ld  "
+        "%6.2f "
+        " %6.2f\n",
+        name, f.frames, f.particles, f.sim50, f.sim99, f.draw50, f.draw99, f.pres50, f.pres99,
+        f.dp50, f.dp99, f.work50, f.work99, f.late, f.cpu, f.in50);
+}
+
+/// One line per frame, times in ms.
+bool writecsv(const std::vector<sample>& all, long frames, const char* path) {
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    std::fprintf(f, "frame,phase,particles,sim,drawing,present,work,input,cpu\n");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const sample& s = all[i];
+        std::fprintf(f, "%zu,%s,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", i,
+                     phasenames[phaseof(static_cast<long>(i), frames)], s.particles, s.sim,
+                     s.drawing, s.present, s.work, s.input, s.cpu);
+    }
+    return std::fclose(f) == 0;
+}
+
+/// What SDL settled on: video driver, renderer, GL renderer, batching.
+std::string describe() {
+    std::string text = "video ";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    text += driver ? driver : "?";
+    SDL_Renderer* ren = nullptr;
+    for (Uint32 id = 1; id < 64 && !ren; ++id) {
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) ren = SDL_GetRenderer(w);
+    }
+    SDL_RendererInfo info{};
+    if (ren && SDL_GetRendererInfo(ren, &info) == 0) {
+        text += ", renderer ";
+        text += info.name;
+        if (std::strcmp(info.name, "opengl") == 0) {
+            using getstring = const unsigned char* (*)(unsigned);
+            constexpr unsigned glrenderer = 0x1F01;  // GL_RENDERER
+            if (auto gs = reinterpret_cast<getstring>(SDL_GL_GetProcAddress("glGetString"))) {
+                if (const unsigned char* s = gs(glrenderer)) {
+                    text += " (";
+                    text += reinterpret_cast<const char*>(s);
+                    text += ")";
+                }
+            }
+        }
+        if (info.flags & SDL_RENDERER_PRESENTVSYNC) text += ", vsync ON";
+    }
+    // The layer asks for batching at normal priority; the environment wins over that.
+    const char* batching = SDL_GetHint(SDL_HINT_RENDER_BATCHING);
+    text += ", batching hint ";
+    text += batching ? batching : "unset";
+    return text;
+}
+
+/// Writes img scaled by the drawn sprite's scale to a 32-bit BMP file.
+bool writepeer(const image& img, const char* path) {
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.w, img.h,
+                                           32, img.w * 4, SDL_PIXELFORMAT_RGBA32);
+    const int w = static_cast<int>(std::lround(img.w * spritescale));
+    const int h = static_cast<int>(std::lround(img.h * spritescale));
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = src && dst && SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE) == 0 &&
+              SDL_BlitScaled(src, nullptr, dst, nullptr) == 0 && SDL_SaveBMP(dst, path) == 0;
+    if (ok) {
+        std::printf("wrote %s: %dx%d, the sprite as drawn\n", path, w, h);
+    } else {
+        std::fprintf(stderr, "frame_bench: cannot write %s: %s\n", path, SDL_GetError());
+    }
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+    return ok;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: frame_bench [--frames N] [--no-batching] [--throttle-input] "
+                 "[--sprite FILE] [--csv FILE] [--peer-sprite FILE]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long frames = 3600;
+    bool batching = true;
+    bool throttle = false;
+    std::string spritefile = DRIFTWELL_SOURCE_DIR "/assets/blob.bmp";
+    const char* peer = nullptr;
+    const char* csv = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--frames" && more) {
+            char* end = nullptr;
+            frames = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || frames < 1 || frames > 1'000'000) return usage();
+        } else if (a == "--no-batching") {
+            batching = false;
+        } else if (a == "--throttle-input") {
+            throttle = true;
+        } else if (a == "--sprite" && more) {
+            spritefile = argv[++i];
+        } else if (a == "--csv" && more) {
+            csv = argv[++i];
+        } else if (a == "--peer-sprite" && more) {
+            peer = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+
+    std::optional<image> sprite = loadbmp(spritefile);
+    if (peer) {
+        if (!sprite) {
+            std::fprintf(stderr, "frame_bench: cannot read the sprite %s\n", spritefile.c_str());
+            return 1;
+        }
+        return writepeer(*sprite, peer) ? 0 : 1;
+    }
+
+    if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
+    const std::string loadstart = loadavg();
+    std::string error;
+    auto real = opensdl("Driftwell", 1024, 768, error);
+    if (!real) {
+        std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::printf("frame_bench: %ld frames; %s\n", frames, describe().c_str());
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_BATCHING);
+    const std::string batchhint = hint ? hint : "unset";
+    if (sprite) {
+        std::printf("sprite %s: %dx%d, drawn %gx%g\n", spritefile.c_str(), sprite->w, sprite->h,
+                    sprite->w * spritescale, sprite->h * spritescale);
+    } else {
+        std::printf("sprite %s unreadable: the built-in disc is drawn\n", spritefile.c_str());
+    }
+    if (throttle) std::printf("input throttled: queries reach SDL at most once a millisecond\n");
+    std::fflush(stdout);
+
+    scripted bench(*real, frames, throttle);
+    game g(bench, std::move(sprite));
+    bench.watch(g.particles());
+    int status = g.run();
+    const std::string loadend = loadavg();
+
+    // Per phase: medians and 99th percentiles (nearest rank) of each part, in ms.
+    const std::vector<sample>& all = bench.samples();
+    std::printf("\n%-8s %6s %5s  %13s  %13s  %13s  %13s  %13s  %5s  %6s  %6s\n", "phase", "frames",
+                "parts", "sim p50 p99", "draw p50 p99", "pres p50 p99", "d+p p50 p99",
+                "work p50 p99", "late", "cpu/f", "inp50");
+    std::array<figures, phases> per{};
+    for (int p = 0; p < phases; ++p) {
+        const auto from = static_cast<std::size_t>(phasestart(p, frames));
+        const auto to =
+            static_cast<std::size_t>(p + 1 < phases ? phasestart(p + 1, frames) : frames);
+        per[static_cast<std::size_t>(p)] = summarise(all, from, to);
+        printrow(phasenames[static_cast<std::size_t>(p)], per[static_cast<std::size_t>(p)]);
+    }
+    const figures run = summarise(all, 0, all.size());
+    printrow("all", run);
+
+    const double wall = bench.wall();
+    const double fps = wall > 0 ? static_cast<double>(all.size()) / wall : 0;
+    std::printf("\npaced: %zu frames in %.3f s = %.3f frames/s (60 frames/s is %.3f s)\n",
+                all.size(), wall, fps, static_cast<double>(all.size()) / 60);
+    std::printf("load average: %s at start, %s at end\n", loadstart.c_str(), loadend.c_str());
+    if (static_cast<long>(all.size()) < frames) {
+        std::printf("stopped early by Escape after %zu frames\n", all.size());
+    }
+
+    if (csv && !writecsv(all, frames, csv)) {
+        std::fprintf(stderr, "frame_bench: cannot write %s\n", csv);
+        status = 1;
+    }
+
+    const figures& s = per[settled];
+    std::printf(
+        "frame_bench summary: frames %zu wall %.3f s fps %.3f late %ld settled(%d) work p50 %.2f "
+        "p99 %.2f ms draw+present p50 %.2f ms cpu %.2f ms/frame batching hint %s%s\n",
+        all.size(), wall, fps, run.late, s.particles, s.work50, s.work99, s.dp50, run.cpu,
+        batchhint.c_str(), throttle ? " input throttled" : "");
+    return status;
+}

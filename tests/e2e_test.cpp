@@ -1,0 +1,648 @@
+// Driftwell end to end: the real program in a private Xvfb, driven with real
+// input (XTEST, through xdotool) and watched through screenshots of the screen
+// (ImageMagick's import, as PPM). Every wait polls for a condition with a
+// deadline. A failing test keeps its screenshots (as PNG) and the program's
+// output in e2e-artifacts/<test>/ in the build folder; a passing one leaves
+// nothing behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bmp.h"
+#include "disc.h"
+#include "font.h"
+#include "xvfb.h"
+
+namespace {
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using steady = std::chrono::steady_clock;
+
+constexpr int areaw = 1024;  ///< drawing area, px
+constexpr int areah = 768;
+constexpr int boxw = 64;  ///< the counters' corner, left out when looking at particles, px
+constexpr int boxh = 40;
+
+const fs::path program = DRIFTWELL_PROGRAM;
+const fs::path artifacts = DRIFTWELL_ARTIFACTS;
+
+/// Runs a shell command and returns its standard output.
+std::string sh(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int st = pclose(f);
+    if (status) *status = st;
+    return out;
+}
+
+bool installed(const std::string& tool) {
+    return sh("command -v " + tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
+}
+
+/// xdotool with the given arguments (XTEST input: never --window, whose
+/// synthetic events programs ignore); false if it failed.
+bool xdo(const std::string& args) {
+    int status = 0;
+    sh("xdotool " + args + " 2>&1", &status);
+    return status == 0;
+}
+
+/// The field of a `key: value` line in xwininfo's output.
+std::string field(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+struct rgb {
+    int r = 0, g = 0, b = 0;
+};
+std::ostream& operator<<(std::ostream& o, rgb c) {
+    return o << '(' << c.r << ',' << c.g << ',' << c.b << ')';
+}
+bool near(rgb a, rgb b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+const rgb black{0, 0, 0};
+const rgb white{255, 255, 255};
+const rgb blue{100, 100, 255};  ///< a particle's colour; the counters' once one is drawn
+
+/// A screenshot of the whole screen.
+struct shot {
+    int w = 0, h = 0;              ///< px
+    std::vector<std::uint8_t> px;  ///< RGB, rows top to bottom
+    int left = 0, top = 0;         ///< the drawing area's corner on the screen
+
+    rgb screen(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+    /// Pixel (x, y) of the drawing area.
+    rgb at(int x, int y) const { return screen(left + x, top + y); }
+};
+
+/// Reads a binary PPM (P6, 8 bits a channel); nothing if the file is not one.
+std::optional<shot> readppm(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    std::size_t at = 0;
+    // The header: "P6", width, height, maxval, separated by whitespace and
+    // comments, then one whitespace byte before the pixels.
+    auto token = [&]() -> std::string {
+        for (;;) {
+            while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+            if (at < bytes.size() && bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n') ++at;
+                continue;
+            }
+            break;
+        }
+        const std::size_t from = at;
+        while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        return bytes.substr(from, at - from);
+    };
+    if (token() != "P6") return std::nullopt;
+    shot s;
+    const std::string w = token(), h = token(), max = token();
+    if (w.empty() || h.empty() || max != "255" || at >= bytes.size()) return std::nullopt;
+    s.w = std::atoi(w.c_str());
+    s.h = std::atoi(h.c_str());
+    ++at;
+    const std::size_t size = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h) * 3;
+    if (s.w <= 0 || s.h <= 0 || bytes.size() - at != size) return std::nullopt;
+    s.px.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return s;
+}
+
+/// The text printed with its top-left corner at (x, y) of the drawing area in
+/// colour `ink`, read by matching each 8 x 16 cell against the font's glyphs of
+/// '-' and the digits; it ends at the first empty cell. Nothing when a cell
+/// holds anything else (another glyph, another colour, a particle behind it).
+std::optional<std::string> printed(const shot& s, int x, int y, rgb ink) {
+    std::string text;
+    for (int cx = x; cx + font::cellw <= areaw; cx += font::cellw) {
+        std::array<std::uint8_t, font::cellh> rows{};
+        bool any = false;
+        for (int gy = 0; gy < font::cellh; ++gy) {
+            for (int gx = 0; gx < font::cellw; ++gx) {
+                const rgb c = s.at(cx + gx, y + gy);
+                if (near(c, ink)) {
+                    rows[static_cast<std::size_t>(gy)] |= static_cast<std::uint8_t>(0x80 >> gx);
+                    any = true;
+                } else if (!near(c, black)) {
+                    return std::nullopt;
+                }
+            }
+        }
+        if (!any) break;
+        char found = 0;
+        for (const char c : std::string_view("-0123456789")) {
+            if (std::memcmp(font::glyph(c), rows.data(), rows.size()) == 0) found = c;
+        }
+        if (!found) return std::nullopt;
+        text += found;
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+/// A plain decimal number: optional '-', no leading zeros.
+std::optional<long> decimal(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string digits = (*text)[0] == '-' ? text->substr(1) : *text;
+    if (digits.empty() || digits.find('-') != std::string::npos) return std::nullopt;
+    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+    return std::stol(*text);
+}
+
+/// The particle count printed at (1, 1) in `ink`.
+std::optional<long> count(const shot& s, rgb ink = blue) {
+    return decimal(printed(s, 1, 1, ink));
+}
+/// The frame time printed at (1, 20) in `ink`, ms.
+std::optional<long> frametime(const shot& s, rgb ink = blue) {
+    return decimal(printed(s, 1, 20, ink));
+}
+
+/// What the particles make of the drawing area, the counters' corner left out.
+struct scene {
+    long lit = 0;    ///< pixels that are not black
+    long blue = 0;   ///< lit pixels clearly blue: b at least r + 50
+    long odd = 0;    ///< lit pixels not of the particles' hue: r != g, or b < r
+    long whole = 0;  ///< lit pixels of whole particle colours: 1, 2, 3+ times (100, 100, 255)
+    double red = 0;  ///< the red channel summed, 0..255 a pixel
+    double cx = 0, cy = 0;  ///< the centroid of the lit pixels, px
+    int top = areah;        ///< the highest lit row; areah when none
+};
+
+scene look(const shot& s) {
+    scene v;
+    for (int y = 0; y < areah; ++y) {
+        for (int x = 0; x < areaw; ++x) {
+            if (x < boxw && y < boxh) continue;
+            const rgb c = s.at(x, y);
+            if (near(c, black)) continue;
+            ++v.lit;
+            v.red += c.r;
+            v.cx += x;
+            v.cy += y;
+            if (y < v.top) v.top = y;
+            if (c.b >= c.r + 50) ++v.blue;
+            if (std::abs(c.r - c.g) > 2 || c.b + 2 < c.r) ++v.odd;
+            if (near(c, blue) || near(c, {200, 200, 255}) || near(c, white)) ++v.whole;
+        }
+    }
+    if (v.lit > 0) {
+        v.cx /= static_cast<double>(v.lit);
+        v.cy /= static_cast<double>(v.lit);
+    }
+    return v;
+}
+
+std::ostream& operator<<(std::ostream& o, const scene& v) {
+    return o << "{lit " << v.lit << ", blue " << v.blue << ", odd " << v.odd << ", whole "
+             << v.whole << ", red " << v.red << ", centroid (" << v.cx << ", " << v.cy << "), top "
+             << v.top << "}";
+}
+
+/// One Xvfb and the Driftwell processes a test starts in it.
+class e2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (xvfb::program().empty()) {
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no end-to-end tests";
+        }
+        for (const char* tool : {"xdotool", "import", "convert", "xwininfo", "xprop"}) {
+            if (!installed(tool)) {
+                GTEST_SKIP() << tool << " is not installed (Debian packages xdotool, "
+                             << "imagemagick, x11-utils): no end-to-end tests";
+            }
+        }
+        ASSERT_TRUE(fs::exists(program)) << program;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = artifacts / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+
+        server_ = std::make_unique<xvfb>();
+        ASSERT_TRUE(server_->ok()) << server_->error();
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer off the window to start with
+    }
+
+    void TearDown() override {
+        kill9();
+        server_.reset();
+        if (tmp_) fs::remove_all(*tmp_);
+        if (dir_.empty()) return;
+        if (!HasFailure()) {
+            fs::remove_all(dir_);
+            return;
+        }
+        // Keep the screenshots, small: PNG instead of PPM.
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            if (e.path().extension() != ".ppm") continue;
+            fs::path png = e.path();
+            png.replace_extension(".png");
+            if (sh("convert '" + e.path().string() + "' '" + png.string() + "' && echo ok") ==
+                "ok\n") {
+                fs::remove(e.path());
+            }
+        }
+        std::printf("screenshots and the program's output: %s\n", dir_.c_str());
+    }
+
+    /// Starts `exe` with `cwd` as working directory and waits for its window and
+    /// its first frame (the count 0, white).
+    void start(const fs::path& exe, const fs::path& cwd) {
+        ASSERT_LT(pid_, 0) << "a program is running already";
+        log_ = dir_ / ("driftwell-" + std::to_string(++runs_) + ".log");
+        const pid_t parent = getpid();
+        pid_ = fork();
+        ASSERT_GE(pid_, 0) << std::strerror(errno);
+        if (pid_ == 0) {
+            // The program goes when the test does, even if the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(126);
+            const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = open("/dev/null", O_RDONLY);
+            if (out < 0 || null < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+            dup2(null, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(exe.c_str(), "driftwell", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+
+        // Its window, by its exact title.
+        const auto until = steady::now() + 20s;
+        std::string ids;
+        while (steady::now() < until) {
+            ASSERT_TRUE(running()) << "driftwell ended at start-up: " << output();
+            ids = sh("xdotool search --name '^Driftwell$' 2>/dev/null");
+            if (!ids.empty()) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_FALSE(ids.empty()) << "no window titled Driftwell within 20 s";
+        ASSERT_EQ(ids.find('\n'), ids.size() - 1) << "more than one window: " << ids;
+        win_ = std::strtoul(ids.c_str(), nullptr, 10);
+        const std::string info = sh("xwininfo -id " + std::to_string(win_));
+        left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
+        top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+        shot s;
+        ASSERT_TRUE(waitfor("first-frame", s, [](const shot& t) { return count(t, white) == 0; }))
+            << "no first frame showing the count 0 in white";
+    }
+
+    bool running() {
+        if (pid_ < 0) return false;
+        int status = 0;
+        const pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == 0) return true;
+        if (r == pid_) status_ = status;
+        pid_ = -1;
+        return false;
+    }
+
+    /// Waits at most `limit` for the program to end; its wait status.
+    std::optional<int> ended(std::chrono::milliseconds limit = 20s) {
+        const auto until = steady::now() + limit;
+        while (steady::now() < until) {
+            if (!running()) return status_;
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    void kill9() {
+        if (!running()) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    /// What the program printed, for failure messages.
+    std::string output() const {
+        std::ifstream in(log_);
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        return text.empty() ? "(no output)" : "\n" + text;
+    }
+
+    /// A screenshot, kept as <step>-<label>.ppm; fails the test if none can be taken.
+    shot snap(const std::string& label) {
+        char step[16];
+        std::snprintf(step, sizeof step, "%02d-", ++steps_);
+        const fs::path path = dir_ / (step + label + ".ppm");
+        sh("import -window root -depth 8 'ppm:" + path.string() + "' 2>/dev/null");
+        std::optional<shot> s = readppm(path);
+        if (!s || s->w != xvfb::width || s->h != xvfb::height) {
+            ADD_FAILURE() << "no screenshot " << path;
+            s = shot{};  // all black
+            s->w = xvfb::width;
+            s->h = xvfb::height;
+            s->px.assign(std::size_t{xvfb::width} * xvfb::height * 3, 0);
+        }
+        s->left = left_;
+        s->top = top_;
+        return *s;
+    }
+
+    /// Takes screenshots until `ok` holds on one, for at most `limit`; `s` is
+    /// the last one taken (the only one kept, under `label`).
+    template <class F>
+    bool waitfor(const std::string& label, shot& s, F ok, std::chrono::milliseconds limit = 20s) {
+        const int step = steps_;
+        const auto until = steady::now() + limit;
+        do {
+            steps_ = step;
+            s = snap(label);
+            if (ok(s)) return true;
+        } while (steady::now() < until && running());
+        return false;
+    }
+
+    /// Moves the pointer to (x, y) of the drawing area.
+    bool move(int x, int y) {
+        return xdo("mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y));
+    }
+
+    /// Pours with the left button at row y, moving the pointer 64 px right
+    /// from x0 after each screenshot (so that the heap spreads), until the
+    /// count shown reaches n; then lets go and waits until every particle has
+    /// come down to the heap on the floor (nothing lit above row 560). The
+    /// counts read on the way are kept in `counts_`, the last screenshot in
+    /// `heap_`.
+    void pour(int x0, int y, long n) {
+        counts_.clear();
+        ASSERT_TRUE(move(x0, y));
+        ASSERT_TRUE(xdo("mousedown 1"));
+        shot& s = heap_;
+        int x = x0;
+        const bool poured = waitfor("pouring", s, [&](const shot& t) {
+            const std::optional<long> c = count(t);
+            if (c) counts_.push_back(*c);
+            if (c && *c >= n) return true;
+            x = std::min(x + 64, areaw - 1);
+            move(x, y);
+            return false;
+        });
+        ASSERT_TRUE(xdo("mouseup 1"));
+        ASSERT_TRUE(poured) << "the count did not reach " << n << "; last read "
+                            << (counts_.empty() ? -1 : counts_.back());
+        ASSERT_TRUE(waitfor("gathered", s,
+                            [](const shot& t) {
+                                const scene v = look(t);
+                                return count(t) && v.lit > 0 && v.top >= 560;
+                            }))
+            << "the particles did not come down to the floor: " << look(s);
+    }
+
+    /// A folder under the build folder for this test, removed after it.
+    fs::path scratch() {
+        tmp_ = artifacts.parent_path() / "e2e-scratch" / dir_.filename();
+        fs::remove_all(*tmp_);
+        fs::create_directories(*tmp_);
+        return *tmp_;
+    }
+
+    std::unique_ptr<xvfb> server_;
+    fs::path dir_;                 ///< this test's screenshots and logs
+    std::optional<fs::path> tmp_;  ///< scratch folder, if made
+    pid_t pid_ = -1;               ///< the running program, -1 when none
+    int status_ = 0;               ///< its wait status once ended
+    fs::path log_;                 ///< its output
+    int runs_ = 0, steps_ = 0;
+    unsigned long win_ = 0;     ///< its window
+    int left_ = 0, top_ = 0;    ///< the drawing area's corner on the screen
+    std::vector<long> counts_;  ///< counts read while pouring
+    shot heap_;                 ///< the last screenshot pour() took
+};
+
+TEST_F(e2e, opens_a_window_titled_driftwell_centred_on_the_screen) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    EXPECT_EQ(sh("xdotool getwindowname " + std::to_string(win_)), "Driftwell\n");
+    const std::string info = sh("xwininfo -id " + std::to_string(win_));
+    EXPECT_EQ(field(info, "Width: "), std::to_string(areaw));
+    EXPECT_EQ(field(info, "Height: "), std::to_string(areah));
+    EXPECT_EQ(left_, (xvfb::width - areaw) / 2);
+    EXPECT_EQ(top_, (xvfb::height - areah) / 2);
+
+    // On the screen: a black area edged by the white root window, with the two
+    // counters in white at the top-left corner and nothing else.
+    const shot s = snap("window");
+    EXPECT_TRUE(near(s.at(-1, -1), white)) << s.at(-1, -1);
+    EXPECT_TRUE(near(s.at(areaw, areah), white)) << s.at(areaw, areah);
+    EXPECT_TRUE(near(s.at(0, 0), black)) << s.at(0, 0);
+    EXPECT_TRUE(near(s.at(areaw - 1, areah - 1), black)) << s.at(areaw - 1, areah - 1);
+    EXPECT_EQ(count(s, white), 0);
+    EXPECT_TRUE(frametime(s, white)) << "no frame time in white at (1, 20)";
+    EXPECT_EQ(look(s).lit, 0) << look(s);
+}
+
+TEST_F(e2e, the_left_button_pours_blue_particles_that_gather_on_the_floor) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+
+    // The count printed in blue rose while the button was held.
+    ASSERT_GE(counts_.size(), 2u);
+    for (std::size_t i = 1; i < counts_.size(); ++i) EXPECT_LE(counts_[i - 1], counts_[i]);
+    EXPECT_LT(counts_.front(), counts_.back());
+
+    // Let go, it stops; the heap lies along the floor in the particles' blue.
+    const std::optional<long> poured = count(heap_);
+    ASSERT_TRUE(poured);
+    EXPECT_GE(*poured, counts_.back());
+    const shot s = snap("stopped");
+    EXPECT_EQ(count(s), poured);
+    EXPECT_TRUE(frametime(s)) << "no frame time in blue at (1, 20)";
+    const scene v = look(heap_);
+    EXPECT_GE(v.top, 560) << v;
+    EXPECT_GT(v.cy, 640) << v;
+    long floor = 0;  // lit pixels in the bottom row
+    for (int x = 0; x < areaw; ++x) floor += !near(heap_.at(x, areah - 1), black);
+    EXPECT_GT(floor, 40) << "nothing on the floor";
+    EXPECT_EQ(v.odd, 0) << "pixels not of the particles' hue: " << v;
+    EXPECT_GT(v.blue, v.lit / 4) << "too little plain blue: " << v;
+}
+
+TEST_F(e2e, holding_v_draws_streaks_instead_of_sprites) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+    const scene sprites = look(heap_);
+    EXPECT_LT(sprites.whole, sprites.lit / 2) << "the sprites are not soft: " << sprites;
+
+    // Streaks: thin lines and single pixels (a particle at rest), nothing but
+    // the particles' colour and its sums, and far fewer pixels than the sprites.
+    ASSERT_TRUE(xdo("keydown v"));
+    shot s;
+    EXPECT_TRUE(waitfor("streaks", s,
+                        [&](const shot& t) {
+                            const scene v = look(t);
+                            return v.lit > 0 && v.whole == v.lit && v.lit * 20 < sprites.lit;
+                        }))
+        << "sprites " << sprites << ", now " << look(s);
+    ASSERT_TRUE(xdo("keyup v"));
+    EXPECT_TRUE(waitfor("sprites-again", s,
+                        [&](const shot& t) {
+                            const scene v = look(t);
+                            return v.lit > sprites.lit / 2 && v.whole < v.lit / 2;
+                        }))
+        << "sprites " << sprites << ", now " << look(s);
+}
+
+TEST_F(e2e, the_right_button_draws_the_heap_to_the_pointer) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+    const scene before = look(heap_);
+    constexpr int px = 300, py = 300;  // the pointer, up and to the left of the heap
+    const double far = std::hypot(before.cx - px, before.cy - py);
+
+    ASSERT_TRUE(move(px, py));
+    ASSERT_TRUE(xdo("mousedown 3"));
+    shot s;
+    EXPECT_TRUE(waitfor("pulled", s,
+                        [&](const shot& t) {
+                            const scene v = look(t);
+                            return v.lit > 0 && std::hypot(v.cx - px, v.cy - py) < far / 2;
+                        }))
+        << "before " << before << ", now " << look(s);
+    ASSERT_TRUE(xdo("mouseup 3"));
+}
+
+TEST_F(e2e, a_close_request_leaves_it_running) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    // The window asks to be told of a close request (the close box sends it).
+    const std::string protocols = sh("xprop -id " + std::to_string(win_) + " WM_PROTOCOLS");
+    ASSERT_NE(protocols.find("WM_DELETE_WINDOW"), std::string::npos) << protocols;
+    ASSERT_TRUE(xclose(server_->display(), win_));
+
+    // The request is queued ahead of this press: particles poured after it
+    // show that the program went on past it.
+    ASSERT_TRUE(move(500, 500));
+    ASSERT_TRUE(xdo("mousedown 1"));
+    shot s;
+    EXPECT_TRUE(waitfor("pouring", s, [](const shot& t) {
+        const std::optional<long> c = count(t);
+        return c && *c > 0;
+    }));
+    ASSERT_TRUE(xdo("mouseup 1"));
+    EXPECT_TRUE(running());
+    EXPECT_EQ(sh("xdotool search --name '^Driftwell$'"), std::to_string(win_) + "\n");
+
+    // Escape still ends it, cleanly.
+    ASSERT_TRUE(xdo("keydown Escape"));
+    const std::optional<int> status = ended();
+    ASSERT_TRUE(status) << "still running 20 s after Escape";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "wait status " << *status << output();
+}
+
+TEST_F(e2e, escape_ends_it_with_status_0) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_TRUE(move(500, 500));
+    ASSERT_TRUE(xdo("mousedown 1"));
+    shot s;
+    ASSERT_TRUE(waitfor("pouring", s, [](const shot& t) {
+        const std::optional<long> c = count(t);
+        return c && *c >= 10;
+    }));
+    ASSERT_TRUE(xdo("keydown Escape"));
+    const std::optional<int> status = ended();
+    ASSERT_TRUE(status) << "still running 20 s after Escape";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "wait status " << *status << output();
+    EXPECT_EQ(sh("xdotool search --name '^Driftwell$'"), "");
+}
+
+/// The red light one particle drawn with `img` adds to the picture: its
+/// texels' red times alpha, tinted by the particles' colour, over the 1.5 x 1.5
+/// times larger area it is drawn on.
+double light(const image& img) {
+    double sum = 0;
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+        sum += img.rgba[i] * (img.rgba[i + 3] / 255.0);
+    return sum * (blue.r / 255.0) * 1.5 * 1.5;
+}
+
+/// Whether the particles in `s` are drawn with the sprite file rather than the
+/// built-in disc, told by the red light per particle: the sprite (32 px, drawn
+/// 48 px wide) holds about three times the disc's (16 px, drawn 24 px wide).
+/// Overlaps and the floor hide a little of either.
+::testing::AssertionResult drawnwithsprite(const shot& s) {
+    const std::optional<image> sprite = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
+    if (!sprite) return ::testing::AssertionFailure() << "assets/blob.bmp unreadable";
+    const double one = light(*sprite), other = light(disc());
+    const std::optional<long> c = count(s);
+    if (!c || *c <= 0) return ::testing::AssertionFailure() << "no count to be read";
+    const double got = look(s).red / static_cast<double>(*c);
+    std::ostringstream what;
+    what << "red light per particle " << got << " (the sprite's " << one << ", the disc's " << other
+         << ")";
+    // The nearer by ratio.
+    if (got * got > one * other) return ::testing::AssertionSuccess() << what.str();
+    return ::testing::AssertionFailure() << what.str();
+}
+
+TEST_F(e2e, started_from_another_folder_it_still_finds_its_sprite) {
+    ASSERT_FALSE(fs::exists("/blob.bmp"));
+    // The same picture started from its own folder and from the root.
+    for (const fs::path& cwd : {program.parent_path(), fs::path("/")}) {
+        SCOPED_TRACE("started in " + cwd.string());
+        ASSERT_NO_FATAL_FAILURE(start(program, cwd));
+        ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+        EXPECT_TRUE(drawnwithsprite(heap_));
+        EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
+        ASSERT_TRUE(xdo("keydown Escape"));
+        ASSERT_TRUE(ended());
+        ASSERT_TRUE(xdo("keyup Escape"));
+    }
+}
+
+TEST_F(e2e, without_its_sprite_file_it_still_draws_particles) {
+    const fs::path alone = scratch() / "driftwell";
+    fs::copy_file(program, alone);
+    ASSERT_FALSE(fs::exists(alone.parent_path() / "blob.bmp"));
+    // Started where a sprite file lies: not its folder, so not its sprite.
+    ASSERT_NO_FATAL_FAILURE(start(alone, program.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+    const scene v = look(heap_);
+    EXPECT_GT(v.lit, 0);
+    EXPECT_EQ(v.odd, 0) << v;
+    EXPECT_FALSE(drawnwithsprite(heap_)) << "not the built-in disc";
+}
+
+}  // namespace

@@ -1,0 +1,600 @@
+// The SDL layer in a real window: a private Xvfb, pictures checked on a
+// screenshot of the root window, input sent through XTEST with xdotool and read
+// back by polling the platform's queries.
+#include "sdl.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "font.h"
+#include "startdir.h"
+#include "xvfb.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr int areaw = 1024;  ///< drawing area, px
+constexpr int areah = 768;
+const std::string title = "Driftwell sdl_test";
+
+/// Runs a shell command and returns its standard output.
+std::string sh(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) {
+        if (status) *status = -1;
+        return out;
+    }
+    std::vector<char> buf(1 << 16);
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
+    const int st = pclose(f);
+    if (status) *status = st;
+    return out;
+}
+
+bool installed(const std::string& tool) {
+    return sh("command -v " + tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
+}
+
+/// xdotool with the given arguments; false if it failed.
+bool xdo(const std::string& args) {
+    int status = 0;
+    sh("xdotool " + args + " 2>&1", &status);
+    return status == 0;
+}
+
+/// Polls `done` until it holds, for at most 5 s.
+template <class F>
+bool eventually(F done) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return done();
+}
+
+struct rgb {
+    int r = 0, g = 0, b = 0;
+};
+std::ostream& operator<<(std::ostream& o, rgb c) {
+    return o << '(' << c.r << ',' << c.g << ',' << c.b << ')';
+}
+bool near(rgb a, rgb b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+const rgb black{0, 0, 0};
+const rgb white{255, 255, 255};
+const rgb blue{100, 100, 255};
+
+image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    image img;
+    img.w = w;
+    img.h = h;
+    for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {r, g, b, a});
+    return img;
+}
+
+/// The field of a `key: value` line in xwininfo's or xprop's output.
+std::string field(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+/// A window, opened afresh for each test on one Xvfb per test program.
+class window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!xvfb::program().empty()) server_ = std::make_unique<xvfb>();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        if (xvfb::program().empty()) {
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no window tests";
+        }
+        for (const char* tool : {"xdotool", "import", "xwininfo", "xprop"}) {
+            if (!installed(tool)) {
+                GTEST_SKIP() << tool << " is not installed (Debian packages xdotool, "
+                             << "imagemagick, x11-utils): no window tests";
+            }
+        }
+        ASSERT_TRUE(server_->ok()) << server_->error();
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer away from where the window opens
+
+        std::string error;
+        p_ = opensdl(title.c_str(), areaw, areah, error);
+        ASSERT_NE(p_, nullptr) << error;
+        const std::string ids = sh("xdotool search --name '^" + title + "$'");
+        win_ = std::strtoul(ids.c_str(), nullptr, 10);
+        ASSERT_NE(win_, 0u) << "no X window titled " << title;
+        ASSERT_EQ(ids.find('\n'), ids.size() - 1) << "more than one window: " << ids;
+        const std::string info = sh("xwininfo -id " + std::to_string(win_));
+        left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
+        top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+    }
+
+    void TearDown() override {
+        // Nothing stays held for the next test.
+        if (p_) xdo("mouseup 1 mouseup 2 mouseup 3 keyup v keyup a keyup Escape");
+        p_.reset();
+    }
+
+    /// The screen as 8-bit RGB, read through ImageMagick's import.
+    struct shot {
+        std::vector<unsigned char> px;
+        int left = 0, top = 0;  ///< the drawing area's corner on the screen
+        /// Pixel (x, y) of the drawing area.
+        rgb at(int x, int y) const {
+            const std::size_t i = (static_cast<std::size_t>(top + y) * xvfb::width +
+                                   static_cast<std::size_t>(left + x)) *
+                                  3;
+            return {px[i], px[i + 1], px[i + 2]};
+        }
+    };
+    shot grab() const {
+        shot s;
+        const std::string raw = sh("import -window root -depth 8 rgb:- 2>/dev/null");
+        s.px.assign(raw.begin(), raw.end());
+        s.left = left_;
+        s.top = top_;
+        return s;
+    }
+    /// A screenshot once `ready` holds on one, within 5 s (what was presented
+    /// reaches the screen a moment later).
+    template <class F>
+    shot grabwhen(F ready) const {
+        shot s;
+        const bool ok = eventually([&] {
+            s = grab();
+            return s.px.size() == std::size_t{xvfb::width} * xvfb::height * 3 && ready(s);
+        });
+        EXPECT_TRUE(ok) << "the expected picture did not appear";
+        return s;
+    }
+
+    /// Counts the pixels of [x0, x1) x [y0, y1) that are not near `want(x, y)`
+    /// and names the first.
+    template <class F>
+    static ::testing::AssertionResult matches(const shot& s, int x0, int y0, int x1, int y1,
+                                              F want) {
+        int bad = 0;
+        std::ostringstream first;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const rgb got = s.at(x, y);
+                if (near(got, want(x, y))) continue;
+                if (bad++ == 0)
+                    first << "(" << x << "," << y << ") is " << got << ", want " << want(x, y);
+            }
+        }
+        if (bad == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << bad << " pixels differ; first " << first.str();
+    }
+    static ::testing::AssertionResult box(const shot& s, int x0, int y0, int x1, int y1, rgb c) {
+        return matches(s, x0, y0, x1, y1, [c](int, int) { return c; });
+    }
+    /// The box [x0, x1) x [y0, y1) is `c` and the 1-px ring around it black.
+    static ::testing::AssertionResult sprite(const shot& s, int x0, int y0, int x1, int y1, rgb c) {
+        return matches(s, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [&](int x, int y) {
+            return x >= x0 && x < x1 && y >= y0 && y < y1 ? c : black;
+        });
+    }
+    /// `text` in the font at (x0, y0), scale k: set pixels `c`, the rest black.
+    static ::testing::AssertionResult text(const shot& s, const std::string& t, int x0, int y0,
+                                           rgb c, int k = 1) {
+        const int w = static_cast<int>(t.size()) * font::cellw * k;
+        return matches(s, x0, y0, x0 + w + k, y0 + font::cellh * k, [&](int x, int y) {
+            const int col = (x - x0) / k, row = (y - y0) / k;
+            const std::size_t ch = static_cast<std::size_t>(col / font::cellw);
+            if (ch >= t.size()) return black;
+            const std::uint8_t* g = font::glyph(static_cast<unsigned char>(t[ch]));
+            return g && (g[row] & (0x80 >> (col % font::cellw))) ? c : black;
+        });
+    }
+
+    /// Draws a known picture with every kind of drawing and checks it on the screen.
+    void drawpicture() {
+        const int dot = p_->loadimage(solid(16, 16, 255, 255, 255, 255));
+        image halves = solid(16, 16, 255, 0, 0, 200);  // left: alpha 200 (kept by mask)
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 8; x < 16; ++x) {  // right: green, alpha 50 (dropped by mask)
+                std::uint8_t* q = &halves.rgba[static_cast<std::size_t>(y * 16 + x) * 4];
+                q[0] = 0;
+                q[1] = 255;
+                q[2] = 0;
+                q[3] = 50;
+            }
+        }
+        const int half = p_->loadimage(halves);
+        ASSERT_GE(dot, 0);
+        ASSERT_GE(half, 0);
+        EXPECT_EQ(p_->loadimage(image{}), -1);
+        const image shortofpixels{2, 2, std::vector<std::uint8_t>(15)};
+        EXPECT_EQ(p_->loadimage(shortofpixels), -1);
+
+        p_->cls();
+        // The initial state: mask mode, white, alpha 1, scale 1.
+        p_->drawimage(dot, 800, 100);
+        p_->drawtext("8", 900, 100);
+
+        p_->setblend(blend::add);
+        p_->setcolor(100, 100, 255);
+        p_->drawimage(dot, 100, 100);  // one sprite: its colour
+        p_->drawimage(dot, 200, 100);  // two, exactly over each other: added, capped
+        p_->drawimage(dot, 200, 100);
+        p_->setscale(1.5f, 1.5f);
+        p_->drawimage(dot, 300, 100);  // 24 x 24, from (288, 88) to (312, 112)
+        p_->setscale(1, 1);
+        p_->setcolor(200, 100, 50);
+        p_->setalpha(0.5f);
+        p_->drawimage(dot, 400, 100);  // colour times alpha
+        p_->setalpha(1);
+
+        // A streak: a line from (200, 300) to (194, 303) and the pixel at its end.
+        p_->setcolor(100, 100, 255);
+        p_->drawline(200, 300, 194, 303);
+        p_->plot(194, 303);
+        p_->drawline(600, 50, 605, 50);  // horizontal: 600..604
+        p_->drawline(620, 40, 620, 45);  // vertical: 40..44
+        p_->drawline(640, 50, 640, 50);  // zero length: nothing
+        // Points: coordinate c lights pixel floor(c + 0.5).
+        p_->plot(510.4f, 50.6f);  // (510, 51)
+        p_->plot(520.5f, 60.5f);  // (521, 61)
+        p_->plot(530.49f, 70);    // (530, 70)
+        // Nonsense draws nothing: no such image, coordinates that are not numbers.
+        p_->drawimage(-1, 700, 300);
+        p_->drawimage(99, 700, 300);
+        p_->drawline(std::nanf(""), 300, 710, 310);
+        p_->plot(700, std::nanf(""));
+
+        // Mask mode: opaque where alpha >= 0.5, untouched elsewhere; over blue.
+        p_->setcolor(0, 0, 200);
+        p_->drawimage(dot, 100, 200);
+        p_->setblend(blend::mask);
+        p_->setcolor(255, 255, 255);
+        p_->drawimage(half, 100, 200);
+        p_->setalpha(0.4f);  // no source alpha reaches 0.5: nothing at all
+        p_->drawimage(dot, 200, 200);
+        p_->drawline(190, 220, 210, 220);
+        p_->setalpha(1);
+
+        // Text, mask mode in white and additive in blue; other characters skipped.
+        const std::string odd = std::string("01") + '\x01' + "23" + '\xc8' + "456789";
+        p_->drawtext(odd, 1, 1);
+        p_->setblend(blend::add);
+        p_->setcolor(100, 100, 255);
+        p_->drawtext("0123456789", 1, 20);
+        p_->setscale(2, 2);
+        p_->drawtext("42", 1, 40);
+        p_->setscale(1, 1);
+        p_->present();
+
+        const shot s = grabwhen([](const shot& t) { return near(t.at(100, 100), blue); });
+        EXPECT_TRUE(sprite(s, 792, 92, 808, 108, white));
+        EXPECT_TRUE(text(s, "8", 900, 100, white));
+        EXPECT_TRUE(sprite(s, 92, 92, 108, 108, blue));
+        EXPECT_TRUE(sprite(s, 192, 92, 208, 108, rgb{200, 200, 255}));
+        EXPECT_TRUE(sprite(s, 288, 88, 312, 112, blue));
+        EXPECT_TRUE(sprite(s, 392, 92, 408, 108, rgb{100, 50, 25}));
+
+        // The streak: one pixel per column from x 200 down to 194, each lit once,
+        // on the nearest row to the exact line, and nothing else around it.
+        int lit = 0;
+        for (int y = 296; y < 308; ++y) {
+            for (int x = 190; x < 205; ++x) {
+                const rgb c = s.at(x, y);
+                if (near(c, black)) continue;
+                ++lit;
+                EXPECT_TRUE(near(c, blue)) << "(" << x << "," << y << ") is " << c;
+                EXPECT_TRUE(x >= 194 && x <= 200) << "(" << x << "," << y << ") is lit";
+                EXPECT_LE(std::abs(2 * (y - 300) - (200 - x)), 1)
+                    << "(" << x << "," << y << ") is lit";
+            }
+        }
+        EXPECT_EQ(lit, 7);
+        EXPECT_TRUE(near(s.at(200, 300), blue));
+        EXPECT_TRUE(near(s.at(194, 303), blue));
+        EXPECT_TRUE(sprite(s, 600, 50, 605, 51, blue));
+        EXPECT_TRUE(sprite(s, 620, 40, 621, 45, blue));
+        EXPECT_TRUE(box(s, 639, 49, 642, 52, black));
+        EXPECT_TRUE(box(s, 600, 200, 800, 400, black));
+        EXPECT_TRUE(sprite(s, 510, 51, 511, 52, blue));
+        EXPECT_TRUE(sprite(s, 521, 61, 522, 62, blue));
+        EXPECT_TRUE(sprite(s, 530, 70, 531, 71, blue));
+
+        EXPECT_TRUE(box(s, 92, 192, 100, 208, rgb{255, 0, 0}));
+        EXPECT_TRUE(box(s, 100, 192, 108, 208, rgb{0, 0, 200}));
+        EXPECT_TRUE(box(s, 188, 188, 212, 224, black));
+
+        EXPECT_TRUE(text(s, "0123456789", 1, 1, white));
+        EXPECT_TRUE(text(s, "0123456789", 1, 20, blue));
+        EXPECT_TRUE(text(s, "42", 1, 40, blue, 2));
+    }
+
+    /// The name of the SDL renderer drawing in the window.
+    static std::string renderer() {
+        for (Uint32 id = 1; id < 256; ++id) {
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+                SDL_RendererInfo info{};
+                SDL_Renderer* r = SDL_GetRenderer(w);
+                return r && SDL_GetRendererInfo(r, &info) == 0 ? info.name : "none";
+            }
+        }
+        return "no window";
+    }
+
+    static inline std::unique_ptr<xvfb> server_;
+    std::unique_ptr<platform> p_;
+    unsigned long win_ = 0;
+    int left_ = 0, top_ = 0;  ///< the drawing area's corner on the screen
+};
+
+TEST(opensdl, fails_with_one_clear_line_without_a_display) {
+    // With no display SDL would settle for its invisible "offscreen" driver.
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            std::string error;
+            const bool opened = opensdl("Driftwell", areaw, areah, error) != nullptr;
+            std::fprintf(stderr, "[%s]\n", error.c_str());
+            _exit(opened ? 1 : error.empty() || error.find('\n') != std::string::npos ? 2 : 3);
+        },
+        ::testing::ExitedWithCode(3), "\\[cannot open the window: no X11 or Wayland display");
+}
+
+TEST(startdir, moves_to_the_folder_of_the_program) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    ASSERT_TRUE(startdir());
+    // The test program is found beside us under the name it was started by.
+    const std::filesystem::path self = program_invocation_name;
+    EXPECT_TRUE(std::filesystem::equivalent(self.filename(), "/proc/self/exe"))
+        << std::filesystem::current_path();
+    std::filesystem::current_path(before);
+}
+
+TEST_F(window, opens_centred_titled_not_resizable_and_black) {
+    const std::string info = sh("xwininfo -id " + std::to_string(win_));
+    EXPECT_EQ(left_, (xvfb::width - areaw) / 2);
+    EXPECT_EQ(top_, (xvfb::height - areah) / 2);
+    EXPECT_EQ(field(info, "Width: "), std::to_string(areaw));
+    EXPECT_EQ(field(info, "Height: "), std::to_string(areah));
+    EXPECT_EQ(field(info, "Map State: "), "IsViewable");
+
+    const std::string props = sh("xprop -id " + std::to_string(win_) + " WM_NAME WM_NORMAL_HINTS");
+    EXPECT_NE(props.find("WM_NAME(STRING) = \"" + title + "\""), std::string::npos) << props;
+    EXPECT_NE(props.find("minimum size: 1024 by 768"), std::string::npos) << props;
+    EXPECT_NE(props.find("maximum size: 1024 by 768"), std::string::npos) << props;
+
+    // Cleared and shown on opening: black over the white root window.
+    const shot s = grabwhen([](const shot& t) { return near(t.at(0, 0), black); });
+    EXPECT_TRUE(box(s, 0, 0, areaw, areah, black));
+    EXPECT_TRUE(near(s.at(-1, -1), white)) << "the root around the window is not white";
+}
+
+TEST_F(window, draws_sprites_lines_points_and_text) {
+    ASSERT_EQ(renderer(), "opengl");
+    drawpicture();
+}
+
+// The software renderer, SDL's fallback, draws the same picture.
+class window_software : public window {
+protected:
+    void SetUp() override {
+        setenv("SDL_RENDER_DRIVER", "software", 1);  // wins over the program's choice
+        window::SetUp();
+    }
+    void TearDown() override {
+        window::TearDown();
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+};
+
+TEST_F(window_software, draws_sprites_lines_points_and_text) {
+    ASSERT_EQ(renderer(), "software");
+    drawpicture();
+}
+
+TEST_F(window, drawing_state_outlasts_cls_and_present) {
+    const int dot = p_->loadimage(solid(4, 4, 255, 255, 255, 255));
+    p_->setblend(blend::add);
+    p_->setcolor(50, 60, 70);
+    p_->setscale(2, 3);
+    p_->cls();
+    p_->present();
+    p_->cls();
+    p_->drawimage(dot, 500, 400);  // 8 x 12 from (496, 394)
+    p_->drawimage(dot, 500, 400);
+    p_->present();
+    const shot s = grabwhen([](const shot& t) { return !near(t.at(500, 400), black); });
+    EXPECT_TRUE(sprite(s, 496, 394, 504, 406, rgb{100, 120, 140}));
+}
+
+TEST_F(window, reads_keys_buttons_and_pointer) {
+    // Before the pointer has moved over the window the position is (0, 0); a
+    // key going down and up marks that every earlier event has been taken in.
+    ASSERT_TRUE(xdo("keydown a"));
+    ASSERT_TRUE(eventually([&] { return p_->keydown(65); }));
+    ASSERT_TRUE(xdo("keyup a"));
+    ASSERT_TRUE(eventually([&] { return !p_->keydown(65); }));
+    EXPECT_EQ(p_->mousex(), 0);
+    EXPECT_EQ(p_->mousey(), 0);
+
+    ASSERT_TRUE(xdo("mousemove " + std::to_string(left_ + 100) + " " + std::to_string(top_ + 50)));
+    EXPECT_TRUE(eventually([&] { return p_->mousex() == 100 && p_->mousey() == 50; }))
+        << p_->mousex() << "," << p_->mousey();
+
+    const struct {
+        const char* name;  ///< xdotool's key name
+        int vk;
+    } keys[] = {{"v", 86}, {"Escape", 27}, {"a", 65},    {"z", 90},
+                {"0", 48}, {"5", 53},      {"space", 32}};
+    for (const auto& k : keys) {
+        ASSERT_TRUE(xdo(std::string("keydown ") + k.name));
+        EXPECT_TRUE(eventually([&] { return p_->keydown(k.vk); })) << k.name;
+        ASSERT_TRUE(xdo(std::string("keyup ") + k.name));
+        EXPECT_TRUE(eventually([&] { return !p_->keydown(k.vk); })) << k.name;
+    }
+
+    const struct {
+        int x;  ///< X button: 1 left, 2 middle, 3 right
+        int button;
+    } buttons[] = {{1, 1}, {3, 2}, {2, 3}};
+    for (const auto& b : buttons) {
+        ASSERT_TRUE(xdo("mousedown " + std::to_string(b.x)));
+        EXPECT_TRUE(eventually([&] { return p_->mousedown(b.button); })) << b.button;
+        ASSERT_TRUE(xdo("mouseup " + std::to_string(b.x)));
+        EXPECT_TRUE(eventually([&] { return !p_->mousedown(b.button); })) << b.button;
+    }
+}
+
+/// Presses the left button in the window, drags it out, releases it there and
+/// moves on; the position follows only while the button is held.
+void dragout(platform& p, int left, int top) {
+    ASSERT_TRUE(xdo("mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 100)));
+    ASSERT_TRUE(eventually([&] { return p.mousex() == 100 && p.mousey() == 100; }));
+    ASSERT_TRUE(xdo("mousedown 1"));
+    ASSERT_TRUE(eventually([&] { return p.mousedown(1); }));
+
+    // Outside, above-left and below-right: still reported, past the edges.
+    ASSERT_TRUE(xdo("mousemove 10 20"));
+    EXPECT_TRUE(eventually([&] { return p.mousex() == 10 - left && p.mousey() == 20 - top; }))
+        << p.mousex() << "," << p.mousey();
+    ASSERT_TRUE(xdo("mousemove 1270 1010"));
+    const int fx = 1270 - left, fy = 1010 - top;
+    EXPECT_TRUE(eventually([&] { return p.mousex() == fx && p.mousey() == fy; }))
+        << p.mousex() << "," << p.mousey();
+
+    // The release outside arrives too.
+    ASSERT_TRUE(xdo("mouseup 1"));
+    EXPECT_TRUE(eventually([&] { return !p.mousedown(1); }));
+
+    // With no button held, moving outside leaves the last position.
+    ASSERT_TRUE(xdo("mousemove 30 30"));
+    ASSERT_TRUE(xdo("keydown a"));  // taken in after the motion, if any came
+    ASSERT_TRUE(eventually([&] { return p.keydown(65); }));
+    EXPECT_EQ(p.mousex(), fx);
+    EXPECT_EQ(p.mousey(), fy);
+}
+
+TEST_F(window, holds_the_pointer_while_a_button_is_down) {
+    dragout(*p_, left_, top_);
+}
+
+// The same with SDL's own capture while a button is held turned off: the
+// platform captures the mouse itself.
+class window_without_autocapture : public window {
+protected:
+    void SetUp() override {
+        setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 1);
+        window::SetUp();
+    }
+    void TearDown() override {
+        window::TearDown();
+        unsetenv("SDL_MOUSE_AUTO_CAPTURE");
+    }
+};
+
+TEST_F(window_without_autocapture, holds_the_pointer_while_a_button_is_down) {
+    dragout(*p_, left_, top_);
+}
+
+TEST_F(window, focus_lost_and_gained_release_everything) {
+    ASSERT_TRUE(xdo("mousemove " + std::to_string(left_ + 100) + " " + std::to_string(top_ + 100)));
+    ASSERT_TRUE(xdo("mousedown 1 keydown v"));
+    ASSERT_TRUE(eventually([&] { return p_->mousedown(1) && p_->keydown(86); }))
+        << p_->mousedown(1) << p_->keydown(86) << " at " << p_->mousex() << "," << p_->mousey();
+
+    // Switched away from, with the button and key still held.
+    ASSERT_TRUE(xfocus(server_->display(), 0));
+    EXPECT_TRUE(eventually([&] { return !p_->mousedown(1) && !p_->keydown(86); }));
+
+    // A button pressed while in the background counts...
+    ASSERT_TRUE(xdo("mouseup 1 mousedown 3"));
+    ASSERT_TRUE(eventually([&] { return p_->mousedown(2); }));
+    // ...until the window is switched back to.
+    ASSERT_TRUE(xfocus(server_->display(), win_));
+    EXPECT_TRUE(eventually([&] { return !p_->mousedown(2); }));
+    EXPECT_EQ(p_->mousex(), 100);  // the position stays
+    EXPECT_EQ(p_->mousey(), 100);
+}
+
+// Counts the close requests SDL passes on.
+int closes = 0;
+int countcloses(void*, SDL_Event* e) {
+    if (e->type == SDL_QUIT ||
+        (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE)) {
+        ++closes;
+    }
+    return 0;
+}
+
+TEST_F(window, ignores_the_close_box) {
+    closes = 0;
+    SDL_AddEventWatch(countcloses, nullptr);
+    ASSERT_TRUE(xclose(server_->display(), win_));
+    // SDL turns the request into SDL_WINDOWEVENT_CLOSE and SDL_QUIT.
+    const bool seen = eventually([&] {
+        p_->keydown(27);
+        return closes >= 2;
+    });
+    SDL_DelEventWatch(countcloses, nullptr);
+    ASSERT_TRUE(seen) << "the close request never arrived";
+
+    const std::string info = sh("xwininfo -id " + std::to_string(win_));
+    EXPECT_EQ(field(info, "Map State: "), "IsViewable");
+    const int dot = p_->loadimage(solid(8, 8, 255, 255, 255, 255));
+    p_->cls();
+    p_->drawimage(dot, 50, 50);
+    p_->present();
+    const shot s = grabwhen([](const shot& t) { return near(t.at(50, 50), white); });
+    EXPECT_TRUE(sprite(s, 46, 46, 54, 54, white));
+}
+
+TEST_F(window, interrupt_and_terminate_still_end_the_program) {
+    // SDL's own handlers would turn them into an ignored SDL_QUIT.
+    for (const int sig : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                raise(sig);
+                _exit(0);
+            },
+            ::testing::KilledBySignal(sig), "")
+            << sig;
+    }
+}
+
+TEST_F(window, clock_counts_milliseconds) {
+    const std::uint32_t t0 = p_->millisecs();
+    p_->delay(20);
+    const std::uint32_t t1 = p_->millisecs();
+    EXPECT_GE(t1 - t0, 20u);
+    p_->delay(0);
+    p_->delay(-5);
+}
+
+}  // namespace

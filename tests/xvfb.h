@@ -1,0 +1,46 @@
+// A private X server for tests that need a real window: Xvfb on a free display
+// number, one 1280 x 1024 screen at 24 bits with a white root window (so that
+// an undrawn window shows), no TCP, not reset when its last client leaves (a
+// reset recentres the pointer and refuses connections for a moment), stopped
+// with the object;
+// and the two things a window manager would send that the tools cannot.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+class xvfb {
+public:
+    static constexpr int width = 1280;  ///< screen, px
+    static constexpr int height = 1024;
+
+    /// The path of the Xvfb program found on PATH; empty when not installed.
+    static std::string program();
+
+    /// Starts the server and waits until it accepts connections (at most
+    /// `timeout_ms`); ok() says whether it did.
+    explicit xvfb(int timeout_ms = 10000);
+    ~xvfb();
+    xvfb(const xvfb&) = delete;
+    xvfb& operator=(const xvfb&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }                    ///< why it did not start
+    std::string display() const { return ":" + std::to_string(number_); }  ///< e.g. ":101"
+
+private:
+    bool launch(const std::string& path, int n, int timeout_ms);
+
+    pid_t pid_ = -1;
+    int number_ = -1;
+    std::string error_;
+};
+
+/// Asks window `win` on `display` to close, as a window manager's close box does
+/// (a WM_DELETE_WINDOW client message). False if the display cannot be reached.
+bool xclose(const std::string& display, unsigned long win);
+
+/// Gives the keyboard focus to window `win` on `display`, or to no window when
+/// `win` is 0. False if the display cannot be reached.
+bool xfocus(const std::string& display, unsigned long win);
