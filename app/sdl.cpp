@@ -421,10 +421,18 @@ private:
         }
     }
 
-    /// Takes in every pending window event.
+    /// Takes in every pending window event. Asking the X server costs several
+    /// microseconds, and a frame at the particle cap asks up to two thousand
+    /// times, so the server is asked at most once a millisecond; an event is
+    /// then taken in at most that much later than it arrived.
     void pump() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (pumped_ && now - lastpump_ < pumpgap_) return;
+        pumped_ = true;
+        lastpump_ = now;
+        SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             switch (e.type) {
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
@@ -484,6 +492,9 @@ private:
 
     input in_;
     bool captured_ = false;
+    bool pumped_ = false;  ///< the server has been asked at least once
+    Uint64 lastpump_ = 0;  ///< when it was last asked, performance-counter ticks
+    const Uint64 pumpgap_ = SDL_GetPerformanceFrequency() / 1000;  ///< 1 ms
 };
 
 }  // namespace
