@@ -2,13 +2,11 @@
 // with the mouse and keyboard played by a script, timing where each frame's
 // work goes. Needs an X11 display; bench/xvfb-run gives it a private Xvfb.
 //
-//   frame_bench [--frames N] [--no-batching] [--throttle-input] [--sprite FILE]
+//   frame_bench [--frames N] [--no-batching] [--sprite FILE]
 //               [--csv FILE] [--peer-sprite FILE]
 //
 // --frames N        frames to run (default 3600, one minute at 60 per second)
 // --no-batching     SDL_RENDER_BATCHING=0: every sprite is its own draw call
-// --throttle-input  an experiment, not the game's own input path: input
-//                   queries reach SDL at most once a millisecond
 // --sprite FILE     the sprite (default: assets/blob.bmp of the source tree)
 // --csv FILE        also write every frame's figures to FILE
 // --peer-sprite F   only write the sprite as drawn (scaled 1.5) to BMP file F,
@@ -108,14 +106,11 @@ struct sample {
 /// The real platform with the devices replaced by the script and a stopwatch
 /// on the frame's landmarks. Drawing, clock, sleep and present pass through.
 /// Every input query still goes to SDL first, so the window's events are
-/// pumped exactly as often as in the game (once per particle and frame, twice
-/// while pulling), and that cost stays inside the figures. With `throttle`
-/// a query reaches SDL only if none did in the last millisecond: what a
-/// rate-limited event pump in the SDL layer would cost instead.
+/// pumped exactly as often as in the game, and that cost stays inside the
+/// figures.
 class scripted final : public platform {
 public:
-    scripted(platform& real, long frames, bool throttle)
-        : real_(real), frames_(frames), throttle_(throttle) {
+    scripted(platform& real, long frames) : real_(real), frames_(frames) {
         samples_.reserve(static_cast<std::size_t>(frames));
     }
 
@@ -224,16 +219,12 @@ private:
         double input = 0;  ///< ms inside SDL's input queries
     };
 
-    /// Puts an input query to SDL, which pumps the window's events; its answer
-    /// (false when throttled away).
+    /// Puts an input query to SDL, which takes in the window's events; its answer.
     template <class query>
     bool ask(query q) {
         const auto t = stopwatch::now();
-        if (throttle_ && asked_ && ms(lastask_, t) < 1) return false;
         const bool answer = q();
-        lastask_ = stopwatch::now();
-        asked_ = true;
-        f_.input += ms(t, lastask_);
+        f_.input += ms(t, stopwatch::now());
         return answer;
     }
 
@@ -281,9 +272,6 @@ private:
 
     platform& real_;
     const long frames_;
-    const bool throttle_;
-    stopwatch::time_point lastask_;
-    bool asked_ = false;
     const store* store_ = nullptr;
 
     long done_ = 0;  ///< frames presented
@@ -427,7 +415,7 @@ bool writepeer(const image& img, const char* path) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: frame_bench [--frames N] [--no-batching] [--throttle-input] "
+                 "usage: frame_bench [--frames N] [--no-batching] "
                  "[--sprite FILE] [--csv FILE] [--peer-sprite FILE]\n");
     return 2;
 }
@@ -437,7 +425,6 @@ int usage() {
 int main(int argc, char** argv) {
     long frames = 3600;
     bool batching = true;
-    bool throttle = false;
     std::string spritefile = DRIFTWELL_SOURCE_DIR "/assets/blob.bmp";
     const char* peer = nullptr;
     const char* csv = nullptr;
@@ -450,8 +437,6 @@ int main(int argc, char** argv) {
             if (*end != '\0' || frames < 1 || frames > 1'000'000) return usage();
         } else if (a == "--no-batching") {
             batching = false;
-        } else if (a == "--throttle-input") {
-            throttle = true;
         } else if (a == "--sprite" && more) {
             spritefile = argv[++i];
         } else if (a == "--csv" && more) {
@@ -490,10 +475,9 @@ int main(int argc, char** argv) {
     } else {
         std::printf("sprite %s unreadable: the built-in disc is drawn\n", spritefile.c_str());
     }
-    if (throttle) std::printf("input throttled: queries reach SDL at most once a millisecond\n");
     std::fflush(stdout);
 
-    scripted bench(*real, frames, throttle);
+    scripted bench(*real, frames);
     game g(bench, std::move(sprite));
     bench.watch(g.particles());
     int status = g.run();
@@ -532,8 +516,8 @@ int main(int argc, char** argv) {
     const figures& s = per[settled];
     std::printf(
         "frame_bench summary: frames %zu wall %.3f s fps %.3f late %ld settled(%d) work p50 %.2f "
-        "p99 %.2f ms draw+present p50 %.2f ms cpu %.2f ms/frame batching hint %s%s\n",
+        "p99 %.2f ms draw+present p50 %.2f ms cpu %.2f ms/frame batching hint %s\n",
         all.size(), wall, fps, run.late, s.particles, s.work50, s.work99, s.dp50, run.cpu,
-        batchhint.c_str(), throttle ? " input throttled" : "");
+        batchhint.c_str());
     return status;
 }
