@@ -46,34 +46,6 @@ constexpr int boxh = 40;
 const fs::path program = DRIFTWELL_PROGRAM;
 const fs::path artifacts = DRIFTWELL_ARTIFACTS;
 
-/// Runs a shell command and returns its standard output.
-std::string sh(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) {
-        if (status) *status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const int st = pclose(f);
-    if (status) *status = st;
-    return out;
-}
-
-bool installed(const std::string& tool) {
-    return sh("command -v " + tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
-}
-
-/// xdotool with the given arguments (XTEST input: never --window, whose
-/// synthetic events programs ignore); false if it failed.
-bool xdo(const std::string& args) {
-    int status = 0;
-    sh("xdotool " + args + " 2>&1", &status);
-    return status == 0;
-}
-
 /// The field of a `key: value` line in xwininfo's output.
 std::string field(const std::string& text, const std::string& key) {
     const std::size_t at = text.find(key);

@@ -32,33 +32,6 @@ constexpr int areaw = 1024;  ///< drawing area, px
 constexpr int areah = 768;
 const std::string title = "Driftwell sdl_test";
 
-/// Runs a shell command and returns its standard output.
-std::string sh(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) {
-        if (status) *status = -1;
-        return out;
-    }
-    std::vector<char> buf(1 << 16);
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-    const int st = pclose(f);
-    if (status) *status = st;
-    return out;
-}
-
-bool installed(const std::string& tool) {
-    return sh("command -v " + tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
-}
-
-/// xdotool with the given arguments; false if it failed.
-bool xdo(const std::string& args) {
-    int status = 0;
-    sh("xdotool " + args + " 2>&1", &status);
-    return status == 0;
-}
-
 /// Polls `done` until it holds, for at most 5 s.
 template <class F>
 bool eventually(F done) {

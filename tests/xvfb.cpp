@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -166,4 +167,29 @@ bool xfocus(const std::string& display, unsigned long win) {
     XSync(d, False);
     XCloseDisplay(d);
     return true;
+}
+
+std::string sh(const std::string& cmd, int* status) {
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int st = pclose(f);
+    if (status) *status = st;
+    return out;
+}
+
+bool installed(const std::string& tool) {
+    return sh("command -v " + tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
+}
+
+bool xdo(const std::string& args) {
+    int status = 0;
+    sh("xdotool " + args + " 2>&1", &status);
+    return status == 0;
 }

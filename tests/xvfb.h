@@ -2,8 +2,8 @@
 // number, one 1280 x 1024 screen at 24 bits with a white root window (so that
 // an undrawn window shows), no TCP, not reset when its last client leaves (a
 // reset recentres the pointer and refuses connections for a moment), stopped
-// with the object;
-// and the two things a window manager would send that the tools cannot.
+// with the object; the two things a window manager would send that the tools
+// cannot; and running the command-line tools (xdotool, ImageMagick).
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +36,16 @@ private:
     int number_ = -1;
     std::string error_;
 };
+
+/// Runs a shell command; its standard output, and its exit status in `status`.
+std::string sh(const std::string& cmd, int* status = nullptr);
+
+/// Whether `tool` is on PATH.
+bool installed(const std::string& tool);
+
+/// xdotool with the given arguments, false if it failed. Input goes through
+/// XTEST: never pass --window, whose synthetic events programs ignore.
+bool xdo(const std::string& args);
 
 /// Asks window `win` on `display` to close, as a window manager's close box does
 /// (a WM_DELETE_WINDOW client message). False if the display cannot be reached.
