@@ -54,18 +54,6 @@ std::string field(const std::string& text, const std::string& key) {
     return text.substr(from, text.find('\n', from) - from);
 }
 
-struct rgb {
-    int r = 0, g = 0, b = 0;
-};
-std::ostream& operator<<(std::ostream& o, rgb c) {
-    return o << '(' << c.r << ',' << c.g << ',' << c.b << ')';
-}
-bool near(rgb a, rgb b) {
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
-}
-const rgb black{0, 0, 0};
-const rgb white{255, 255, 255};
-const rgb blue{100, 100, 255};  ///< a particle's colour; the counters' once one is drawn
 
 /// A screenshot of the whole screen.
 struct shot {

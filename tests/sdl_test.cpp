@@ -43,18 +43,6 @@ bool eventually(F done) {
     return done();
 }
 
-struct rgb {
-    int r = 0, g = 0, b = 0;
-};
-std::ostream& operator<<(std::ostream& o, rgb c) {
-    return o << '(' << c.r << ',' << c.g << ',' << c.b << ')';
-}
-bool near(rgb a, rgb b) {
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
-}
-const rgb black{0, 0, 0};
-const rgb white{255, 255, 255};
-const rgb blue{100, 100, 255};
 
 image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     image img;

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
 
 class xvfb {
@@ -54,3 +56,18 @@ bool xclose(const std::string& display, unsigned long win);
 /// Gives the keyboard focus to window `win` on `display`, or to no window when
 /// `win` is 0. False if the display cannot be reached.
 bool xfocus(const std::string& display, unsigned long win);
+
+/// A pixel of a screenshot.
+struct rgb {
+    int r = 0, g = 0, b = 0;
+};
+inline std::ostream& operator<<(std::ostream& o, rgb c) {
+    return o << '(' << c.r << ',' << c.g << ',' << c.b << ')';
+}
+/// Equal to within 2 in each channel.
+inline bool near(rgb a, rgb b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+inline constexpr rgb black{0, 0, 0};
+inline constexpr rgb white{255, 255, 255};
+inline constexpr rgb blue{100, 100, 255};  ///< a particle's colour; the counters' once one is drawn
