@@ -61,10 +61,12 @@ int cell(float v, int n) {
 void setbit(bits& b, int i) { b[i / 64] |= std::uint64_t{1} << (i % 64); }
 void clearbit(bits& b, int i) { b[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
 
+/// How far from a its pair rule acts, px: max(rad1, rad3) (NaN only if both are).
+float widest(const verlet& a) { return std::fmax(a.rad1, a.rad3); }
+
 /// How far a's pair rule can reach in x or y, px; never negative, at most the box.
-float reach(const verlet& a) {
-    float r = a.rad1 > a.rad3 ? a.rad1 : a.rad3;
-    if (std::isnan(r)) r = std::isnan(a.rad1) ? a.rad3 : a.rad1;
+float reach(float widest) {
+    float r = widest;
     if (!(r < pairrule::box)) r = static_cast<float>(pairrule::box);
     if (!(r > 0)) r = 0;
     return r;
@@ -150,17 +152,17 @@ void sweep(store& st) {
         a.done = 1;
         s.done[i] = 1;
 
-        const float r = reach(a);
-        const float big = a.rad1 > a.rad3 ? a.rad1 : a.rad3;
+        const float big = widest(a);
+        const float r = reach(big);
         const double reach2 = double{big} * big;
         const bool afixed = a.fixed != 0;
         float ax = s.x[i], ay = s.y[i];
         const float x0 = ax, y0 = ay;
 
         // Later particles that could be within reach while a stays within
-        // `margin` of where it is now, in store order.
-        // A pair can only act within max(rad1, rad3) of a, or within the box's
-        // corners; `round` is that distance plus a's room to move, squared.
+        // `margin` of where it is now, in store order: inside the square of
+        // half-side reach, and within max(rad1, rad3) (at most the box's corner),
+        // each widened by a's room to move.
         const float loose = r + margin + rounding;
         const float round = std::fmin(big, maxreach) + 1.5f * margin + rounding;
         const float round2 = round * round;
