@@ -58,7 +58,11 @@ void verlet::update() {
     // written so that NaN fails it and is replaced by the bound.
     if (!(x >= leftwall)) x = leftwall;
     if (!(x <= rightwall)) x = rightwall;
-    const double fl = floorat(x);
-    if (!(double{y} <= fl)) y = static_cast<float>(fl);
+    // The floor is nowhere higher up than floorbase - ripple (sine >= -1), so a
+    // particle above that line needs no sine taken.
+    if (!(double{y} <= floorbase - ripple)) {
+        const double fl = floorat(x);
+        if (!(double{y} <= fl)) y = static_cast<float>(fl);
+    }
     if (!(y >= ceiling)) y = ceiling;
 }
