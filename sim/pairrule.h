@@ -2,20 +2,60 @@
 // both do exactly the same arithmetic. Internal to the simulation.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace pairrule {
-constexpr double box = 60.0;        ///< pairs farther apart in x or y are skipped, px
-constexpr double soft = 5.0;        ///< divides the repulsion inside rad1
-constexpr double cohesion = 45.0;   ///< divides the pull inside the band
-constexpr double nudge = 1.0;       ///< moves b down when the two coincide, px
+constexpr double box = 60.0;       ///< pairs farther apart in x or y are skipped, px
+constexpr double soft = 5.0;       ///< divides the repulsion inside rad1
+constexpr double cohesion = 45.0;  ///< divides the pull inside the band
+constexpr double nudge = 1.0;      ///< moves b down when the two coincide, px
 
-/// Positions and dx, dy, f are floats; the distance and the tests on it are
-/// doubles. The radii are a's.
-inline void apply(float& ax, float& ay, bool afixed, float rad1, float rad2, float rad3,
-                  float& bx, float& by, bool bfixed) {
-    if (!(std::fabs(double{bx} - ax) < box && std::fabs(double{by} - ay) < box)) return;
+/// The radii of the particle whose turn it is, with the reciprocals that let the
+/// rule's two divisions in a row be done as one multiply.
+struct radii {
+    float rad1, rad2, rad3;  ///< px
+    double inv1;             ///< 1 / (rad1 * soft)
+    double inv3;             ///< 1 / ((rad3 - rad2) * cohesion)
 
+    radii(float r1, float r2, float r3)
+        : rad1(r1),
+          rad2(r2),
+          rad3(r3),
+          inv1(1.0 / (double{r1} * soft)),
+          inv3(1.0 / ((double{r3} - r2) * cohesion)) {}
+};
+
+/// The first term of the force, float(0 - (q / a) / b) or float(0 + (q / a) / b),
+/// for q > 0 and inv = 1 / (a * b) rounded.
+///
+/// The rule rounds q / a and then the quotient by b, each to double. q * inv
+/// differs from that by a few rounding errors, under 6 units in its last place,
+/// so both round to the same float unless a float's halfway point lies between
+/// them. That needs q * inv to be within 6 units of halfway (its 29 bits below
+/// float precision near 1000...0); within 64, or outside float's normal range,
+/// the two divisions are done as written. The division chain is the longest
+/// wait in the sweep, and this takes two divisions out of it.
+inline float first(double q, double a, double b, double inv, bool negative) {
+    const double fast = q * inv;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(fast);
+    const std::uint32_t below = bits & 0x1FFFFFFF;
+    const std::uint32_t top = static_cast<std::uint32_t>(bits >> 52);  // sign and exponent
+    const bool clear = below - (0x10000000u - 64) >= 128u;
+    const bool normal = top - (1023u - 125) <= 250u;  // positive, 2^-125 .. 2^126
+    if (clear && normal) {
+        // The exact quotient is positive too, so 0 - t is -t and rounds to -float(t).
+        const float t = static_cast<float>(fast);
+        return negative ? -t : t;
+    }
+    const double t = (q / a) / b;
+    return static_cast<float>(negative ? 0.0 - t : 0.0 + t);
+}
+
+/// The rule for a pair already known to be inside the box.
+inline void inside(float& ax, float& ay, bool afixed, const radii& r, float& bx, float& by,
+                   bool bfixed) {
     float dx = ax - bx;
     float dy = ay - by;
     const double d2 = double{dx} * dx + double{dy} * dy;
@@ -24,14 +64,25 @@ inline void apply(float& ax, float& ay, bool afixed, float rad1, float rad2, flo
         return;
     }
 
+    // Positions and dx, dy, f are floats; the distance and the tests on it are
+    // doubles. The radii are a's.
     float f = 0;
     const double d = std::sqrt(d2);
-    if (d < rad1) {
-        f = static_cast<float>(f - ((rad1 - d) / rad1) / soft);
-        if (d < rad1 / 4.0) f = static_cast<float>(f - (rad1 - d) / rad1);
+    if (d < r.rad1) {
+        if (d < r.rad1 / 4.0) {
+            f = static_cast<float>(f - ((r.rad1 - d) / r.rad1) / soft);
+            f = static_cast<float>(f - (r.rad1 - d) / r.rad1);
+        } else {
+            f = first(r.rad1 - d, r.rad1, soft, r.inv1, true);
+        }
     }
-    if (d > rad2 && d < rad3) {
-        f = static_cast<float>(f + ((rad3 - d) / (double{rad3} - rad2)) / cohesion);
+    if (d > r.rad2 && d < r.rad3) {
+        const double q = r.rad3 - d, a = double{r.rad3} - r.rad2;
+        if (f == 0) {
+            f = first(q, a, cohesion, r.inv3, false);
+        } else {
+            f = static_cast<float>(f + (q / a) / cohesion);
+        }
     }
 
     dx = static_cast<float>((dx / d) * f);
@@ -45,5 +96,12 @@ inline void apply(float& ax, float& ay, bool afixed, float rad1, float rad2, flo
         bx += dx;
         by += dy;
     }
+}
+
+/// The whole rule: nothing happens to a pair 60 px or more apart in x or y.
+inline void apply(float& ax, float& ay, bool afixed, const radii& r, float& bx, float& by,
+                  bool bfixed) {
+    if (!(std::fabs(double{bx} - ax) < box && std::fabs(double{by} - ay) < box)) return;
+    inside(ax, ay, afixed, r, bx, by, bfixed);
 }
 }  // namespace pairrule
