@@ -10,33 +10,37 @@
 
 // The sweep must give exactly what visiting every pair in store order gives, but
 // most pairs are far apart and change nothing. So it works on contiguous copies
-// of the positions, keeps for each column and each row of 16 px cells a bitset of
-// the particles in it, and finds the later particles that could be near a by
-// OR-ing a few of them. Bits come out in ascending index order, so the pairs that
-// remain are visited in store order and go through pairrule::apply unchanged.
+// of the positions, keeps bitsets of the particles in strips of 16 px cells (four
+// columns wide, or four rows high), and finds the later particles that could be
+// near a by AND-ing the strips around it. Bits come out in ascending index order,
+// so the pairs that remain are visited in store order and go through
+// pairrule::inside unchanged.
 //
 // Why skipping is exact. A pair changes something only if the two coincide, or
 // their distance d is under rad1 or inside (rad2, rad3), and it passes the 60 px
 // box. Since dx is a float, dx*dx is exact in double and d >= |dx|, |dy|; so a
 // pair with |dx| or |dy| above reach = min(max(rad1, rad3), 60) is a no-op, and
 // so is one with d*d >= max(rad1, rad3)^2. (Positions are never -0, so adding a
-// zero push to them changes no bit.)
+// zero push to them changes no bit.) When reach is under 59 px, a pair that
+// passes |dx|, |dy| <= reach is inside the box, so the box test is left out.
 //
 // Why the cells miss nothing. During a's turn a later particle moves only when
-// paired with a, and its cell bits follow it. The candidates are taken once, for
-// the square of half-side reach + margin around where a stood after its step; as
-// long as a's pushes keep it within `margin` of that point, every particle within
+// paired with a, and its strips follow it. The candidates are taken once, for the
+// square of half-side reach + margin around where a stood after its step; as long
+// as a's pushes keep it within `margin` of that point, every particle within
 // reach of it is among them. Should a be pushed farther, the rest of its pairs
 // are found by looking at every later particle.
 
 namespace {
 
 constexpr int cellpx = 16;   ///< width of a column and height of a row, px
-constexpr int columns = 66;  ///< covers x in [-16, 1040); beyond goes to the edge cells
-constexpr int rows = 50;     ///< covers y in [-16, 784)
+constexpr int columns = 66;  ///< cells 1..64 cover x in [0, 1024); 0 and 65 the rest
+constexpr int rows = 50;     ///< cells 1..48 cover y in [0, 768); 0 and 49 the rest
+constexpr int strip = 4;     ///< cells per strip
 constexpr float margin = 1;  ///< px a may move during its pairs before a full scan
 constexpr float rounding = 0.01f;  ///< px, far above float rounding at these sizes
-constexpr float maxreach = 85;  ///< corner of the 60 px box, px
+constexpr float maxreach = 85;     ///< corner of the 60 px box, px
+constexpr float boxed = 59;        ///< reach below which every pair looked at is inside the box, px
 constexpr int words = (store::slots + 63) / 64;
 
 using bits = std::array<std::uint64_t, words>;
@@ -44,19 +48,21 @@ using bits = std::array<std::uint64_t, words>;
 struct scratch {
     std::array<float, store::slots> x, y;  ///< positions during the sweep, px
     std::array<std::uint8_t, store::slots> done, fixed;
-    std::array<std::uint8_t, store::slots> col, row;  ///< cell of each particle
-    std::array<bits, columns> incol;  ///< who is in each column
-    std::array<bits, rows> inrow;     ///< who is in each row
+    std::array<std::uint8_t, store::slots> col, row;     ///< cell of each particle
+    std::array<float, store::slots> xlo, xhi, ylo, yhi;  ///< edges of that cell, px
+    std::array<bits, columns> incol;  ///< who is in columns c .. c+3
+    std::array<bits, rows> inrow;     ///< who is in rows r .. r+3
 };
 
-/// Monotone in v, so a range of positions maps to a range of cells. NaN goes
-/// anywhere: every test against it fails.
+/// Cell of position v among n: cell c covers [16(c-1), 16c); the first takes
+/// everything below 0 (and NaN), the last everything beyond. Monotone in v.
 int cell(float v, int n) {
-    const float c = v * (1.0f / cellpx) + 1;
-    if (!(c > 0)) return 0;
-    if (!(c < float(n - 1))) return n - 1;
-    return static_cast<int>(c);  // c > 0, so truncation is floor
+    if (!(v >= 0)) return 0;
+    if (!(v < float(cellpx * (n - 2)))) return n - 1;
+    return static_cast<int>(v * (1.0f / cellpx)) + 1;  // exact: cellpx is a power of 2
 }
+float lowedge(int c) { return c == 0 ? -INFINITY : float(cellpx * (c - 1)); }
+float highedge(int c, int n) { return c == n - 1 ? INFINITY : float(cellpx * c); }
 
 void setbit(bits& b, int i) { b[i / 64] |= std::uint64_t{1} << (i % 64); }
 void clearbit(bits& b, int i) { b[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
@@ -72,6 +78,18 @@ float reach(float widest) {
     return r;
 }
 
+/// Puts k in the strips that hold column c and row r, and notes that cell's edges.
+void place(scratch& s, int k, int c, int r) {
+    for (int j = std::max(c - strip + 1, 0); j <= c; ++j) setbit(s.incol[j], k);
+    for (int j = std::max(r - strip + 1, 0); j <= r; ++j) setbit(s.inrow[j], k);
+    s.col[k] = static_cast<std::uint8_t>(c);
+    s.row[k] = static_cast<std::uint8_t>(r);
+    s.xlo[k] = lowedge(c);
+    s.xhi[k] = highedge(c, columns);
+    s.ylo[k] = lowedge(r);
+    s.yhi[k] = highedge(r, rows);
+}
+
 void take(scratch& s, const store& st, int n) {
     for (auto& c : s.incol) c.fill(0);
     for (auto& r : s.inrow) r.fill(0);
@@ -81,26 +99,21 @@ void take(scratch& s, const store& st, int n) {
         s.y[i] = v.y;
         s.done[i] = v.done != 0;
         s.fixed[i] = v.fixed != 0;
-        s.col[i] = static_cast<std::uint8_t>(cell(v.x, columns));
-        s.row[i] = static_cast<std::uint8_t>(cell(v.y, rows));
-        setbit(s.incol[s.col[i]], i);
-        setbit(s.inrow[s.row[i]], i);
+        // A particle marked already is nobody's partner, so it is in no strip.
+        if (v.done == 0) place(s, i, cell(v.x, columns), cell(v.y, rows));
     }
 }
 
-/// Keeps particle k's bits in step with its position after a push.
-void moved(scratch& s, int k) {
-    const int c = cell(s.x[k], columns), r = cell(s.y[k], rows);
-    if (c != s.col[k]) {
-        clearbit(s.incol[s.col[k]], k);
-        setbit(s.incol[c], k);
-        s.col[k] = static_cast<std::uint8_t>(c);
-    }
-    if (r != s.row[k]) {
-        clearbit(s.inrow[s.row[k]], k);
-        setbit(s.inrow[r], k);
-        s.row[k] = static_cast<std::uint8_t>(r);
-    }
+/// Keeps particle k's strips in step with its position after a push.
+void recell(scratch& s, int k) {
+    const int c = s.col[k], r = s.row[k];
+    for (int j = std::max(c - strip + 1, 0); j <= c; ++j) clearbit(s.incol[j], k);
+    for (int j = std::max(r - strip + 1, 0); j <= r; ++j) clearbit(s.inrow[j], k);
+    place(s, k, cell(s.x[k], columns), cell(s.y[k], rows));
+}
+inline void moved(scratch& s, int k) {
+    const float x = s.x[k], y = s.y[k];
+    if (!(x >= s.xlo[k] && x < s.xhi[k] && y >= s.ylo[k] && y < s.yhi[k])) recell(s, k);
 }
 
 /// Particles after i whose cells meet the square of half-side `range` around
@@ -109,23 +122,37 @@ void gather(const scratch& s, int i, int n, float x, float y, float range, bits&
     const int c0 = cell(x - range, columns), c1 = cell(x + range, columns);
     const int r0 = cell(y - range, rows), r1 = cell(y + range, rows);
     const int w0 = (i + 1) / 64, w1 = (n + 63) / 64;
-    for (int w = w0; w < w1; ++w) {
-        std::uint64_t c = 0, r = 0;
-        for (int k = c0; k <= c1; ++k) c |= s.incol[k][w];
-        for (int k = r0; k <= r1; ++k) r |= s.inrow[k][w];
-        out[w] = c & r;
+    if (c1 - c0 < 2 * strip && r1 - r0 < 2 * strip) {
+        // Two strips each way cover the square; they may overlap or coincide.
+        const auto& ca = s.incol[std::min(c0, columns - strip)];
+        const auto& cb = s.incol[std::min(std::max(c1 - strip + 1, c0), columns - strip)];
+        const auto& ra = s.inrow[std::min(r0, rows - strip)];
+        const auto& rb = s.inrow[std::min(std::max(r1 - strip + 1, r0), rows - strip)];
+        for (int w = w0; w < w1; ++w) out[w] = (ca[w] | cb[w]) & (ra[w] | rb[w]);
+    } else {
+        for (int w = w0; w < w1; ++w) {
+            std::uint64_t c = 0, r = 0;
+            for (int k = c0; k <= c1; k += strip) c |= s.incol[std::min(k, columns - strip)][w];
+            for (int k = r0; k <= r1; k += strip) r |= s.inrow[std::min(k, rows - strip)][w];
+            out[w] = c & r;
+        }
     }
     if ((i + 1) % 64 != 0) out[w0] &= ~std::uint64_t{0} << ((i + 1) % 64);
 }
 
 /// The pair (a, k) unless it provably changes nothing; true if it was applied.
+template <bool inbox>
 inline bool visit(scratch& s, int k, float& ax, float& ay, float r, double reach2, bool afixed,
-                  const verlet& a) {
+                  const pairrule::radii& radii) {
     const float dx = ax - s.x[k], dy = ay - s.y[k];
     if (!(std::fabs(dx) <= r && std::fabs(dy) <= r)) return false;
     const double d2 = double{dx} * dx + double{dy} * dy;
     if (d2 >= reach2 && d2 != 0) return false;
-    pairrule::apply(ax, ay, afixed, a.rad1, a.rad2, a.rad3, s.x[k], s.y[k], s.fixed[k]);
+    if (inbox) {
+        pairrule::inside(ax, ay, afixed, radii, s.x[k], s.y[k], s.fixed[k]);
+    } else {
+        pairrule::apply(ax, ay, afixed, radii, s.x[k], s.y[k], s.fixed[k]);
+    }
     return true;
 }
 
@@ -156,6 +183,7 @@ void sweep(store& st) {
         const float r = reach(big);
         const double reach2 = double{big} * big;
         const bool afixed = a.fixed != 0;
+        const pairrule::radii radii(a.rad1, a.rad2, a.rad3);
         float ax = s.x[i], ay = s.y[i];
         const float x0 = ax, y0 = ay;
 
@@ -174,24 +202,33 @@ void sweep(store& st) {
                 const float dx = s.x[k] - x0, dy = s.y[k] - y0;
                 list[m] = k;
                 m += (std::fabs(dx) <= loose) & (std::fabs(dy) <= loose) &
-                     (dx * dx + dy * dy <= round2) & (s.done[k] == 0);
+                     (dx * dx + dy * dy <= round2);
             }
         }
 
         // Pairs with every later particle not yet marked, in store order. Should a
         // be pushed beyond the margin, every remaining particle is looked at.
-        int from = n;
-        for (int c = 0; c < m; ++c) {
-            const int k = list[c];
-            if (!visit(s, k, ax, ay, r, reach2, afixed, a)) continue;
-            moved(s, k);
-            if (std::fabs(ax - x0) > margin || std::fabs(ay - y0) > margin) {
-                from = k + 1;
-                break;
+        auto pairs = [&]<bool inbox>() {
+            int from = n;
+            for (int c = 0; c < m; ++c) {
+                const int k = list[c];
+                if (!visit<inbox>(s, k, ax, ay, r, reach2, afixed, radii)) continue;
+                moved(s, k);
+                if (std::fabs(ax - x0) > margin || std::fabs(ay - y0) > margin) {
+                    from = k + 1;
+                    break;
+                }
             }
-        }
-        for (int k = from; k < n; ++k) {
-            if (s.done[k] == 0 && visit(s, k, ax, ay, r, reach2, afixed, a)) moved(s, k);
+            for (int k = from; k < n; ++k) {
+                if (s.done[k] == 0 && visit<inbox>(s, k, ax, ay, r, reach2, afixed, radii)) {
+                    moved(s, k);
+                }
+            }
+        };
+        if (r < boxed) {
+            pairs.template operator()<true>();
+        } else {
+            pairs.template operator()<false>();
         }
 
         s.x[i] = ax;
