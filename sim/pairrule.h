@@ -27,6 +27,11 @@ struct radii {
           inv3(1.0 / ((double{r3} - r2) * cohesion)) {}
 };
 
+/// The first term of the force the long way, as the rule writes it.
+inline float divided(double q, double a, double b, bool negative) {
+    const double t = (q / a) / b;
+    return static_cast<float>(negative ? 0.0 - t : 0.0 + t);
+}
 /// The first term of the force, float(0 - (q / a) / b) or float(0 + (q / a) / b),
 /// for q > 0 and inv = 1 / (a * b) rounded.
 ///
@@ -44,18 +49,23 @@ inline float first(double q, double a, double b, double inv, bool negative) {
     const std::uint32_t top = static_cast<std::uint32_t>(bits >> 52);  // sign and exponent
     const bool clear = below - (0x10000000u - 64) >= 128u;
     const bool normal = top - (1023u - 125) <= 250u;  // positive, 2^-125 .. 2^126
-    if (clear && normal) {
-        // The exact quotient is positive too, so 0 - t is -t and rounds to -float(t).
-        const float t = static_cast<float>(fast);
-        return negative ? -t : t;
-    }
-    const double t = (q / a) / b;
-    return static_cast<float>(negative ? 0.0 - t : 0.0 + t);
+    if (!(clear && normal)) return divided(q, a, b, negative);
+    // The exact quotient is positive too, so 0 - t is -t and rounds to -float(t).
+    const float t = static_cast<float>(fast);
+    return negative ? -t : t;
 }
 
-/// The rule for a pair already known to be inside the box.
-inline void inside(float& ax, float& ay, bool afixed, const radii& r, float& bx, float& by,
-                   bool bfixed) {
+/// The force inside a quarter of rad1, where the core's push is added.
+inline float core(double d, float rad1) {
+    float f = 0;
+    f = static_cast<float>(f - ((rad1 - d) / rad1) / soft);
+    return static_cast<float>(f - (rad1 - d) / rad1);
+}
+
+/// The rule for a pair already known to be inside the box. Always inlined: a
+/// call would pass the positions through memory, lengthening the chain.
+[[gnu::always_inline]] inline void inside(float& ax, float& ay, bool afixed, const radii& r,
+                                          float& bx, float& by, bool bfixed) {
     float dx = ax - bx;
     float dy = ay - by;
     const double d2 = double{dx} * dx + double{dy} * dy;
@@ -70,8 +80,7 @@ inline void inside(float& ax, float& ay, bool afixed, const radii& r, float& bx,
     const double d = std::sqrt(d2);
     if (d < r.rad1) {
         if (d < r.rad1 / 4.0) {
-            f = static_cast<float>(f - ((r.rad1 - d) / r.rad1) / soft);
-            f = static_cast<float>(f - (r.rad1 - d) / r.rad1);
+            f = core(d, r.rad1);
         } else {
             f = first(r.rad1 - d, r.rad1, soft, r.inv1, true);
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "motion.h"
 #include "pairrule.h"
 #include "store.h"
 
@@ -21,8 +22,9 @@
 // box. Since dx is a float, dx*dx is exact in double and d >= |dx|, |dy|; so a
 // pair with |dx| or |dy| above reach = min(max(rad1, rad3), 60) is a no-op, and
 // so is one with d*d >= max(rad1, rad3)^2. (Positions are never -0, so adding a
-// zero push to them changes no bit.) When reach is under 59 px, a pair that
-// passes |dx|, |dy| <= reach is inside the box, so the box test is left out.
+// zero push to them changes no bit.) When reach is under 59 px it is
+// max(rad1, rad3), and d*d < reach^2 alone puts a pair inside the box, so
+// neither the axis test nor the box test is needed.
 //
 // Why the cells miss nothing. During a's turn a later particle moves only when
 // paired with a, and its strips follow it. The candidates are taken once, for the
@@ -33,11 +35,11 @@
 
 namespace {
 
-constexpr int cellpx = 16;   ///< width of a column and height of a row, px
-constexpr int columns = 66;  ///< cells 1..64 cover x in [0, 1024); 0 and 65 the rest
-constexpr int rows = 50;     ///< cells 1..48 cover y in [0, 768); 0 and 49 the rest
-constexpr int strip = 4;     ///< cells per strip
-constexpr float margin = 1;  ///< px a may move during its pairs before a full scan
+constexpr int cellpx = 16;         ///< width of a column and height of a row, px
+constexpr int columns = 66;        ///< cells 1..64 cover x in [0, 1024); 0 and 65 the rest
+constexpr int rows = 50;           ///< cells 1..48 cover y in [0, 768); 0 and 49 the rest
+constexpr int strip = 4;           ///< cells per strip
+constexpr float margin = 1;        ///< px a may move during its pairs before a full scan
 constexpr float rounding = 0.01f;  ///< px, far above float rounding at these sizes
 constexpr float maxreach = 85;     ///< corner of the 60 px box, px
 constexpr float boxed = 59;        ///< reach below which every pair looked at is inside the box, px
@@ -50,8 +52,8 @@ struct scratch {
     std::array<std::uint8_t, store::slots> done, fixed;
     std::array<std::uint8_t, store::slots> col, row;     ///< cell of each particle
     std::array<float, store::slots> xlo, xhi, ylo, yhi;  ///< edges of that cell, px
-    std::array<bits, columns> incol;  ///< who is in columns c .. c+3
-    std::array<bits, rows> inrow;     ///< who is in rows r .. r+3
+    std::array<bits, columns> incol;                     ///< who is in columns c .. c+3
+    std::array<bits, rows> inrow;                        ///< who is in rows r .. r+3
 };
 
 /// Cell of position v among n: cell c covers [16(c-1), 16c); the first takes
@@ -61,14 +63,24 @@ int cell(float v, int n) {
     if (!(v < float(cellpx * (n - 2)))) return n - 1;
     return static_cast<int>(v * (1.0f / cellpx)) + 1;  // exact: cellpx is a power of 2
 }
-float lowedge(int c) { return c == 0 ? -INFINITY : float(cellpx * (c - 1)); }
-float highedge(int c, int n) { return c == n - 1 ? INFINITY : float(cellpx * c); }
+float lowedge(int c) {
+    return c == 0 ? -INFINITY : float(cellpx * (c - 1));
+}
+float highedge(int c, int n) {
+    return c == n - 1 ? INFINITY : float(cellpx * c);
+}
 
-void setbit(bits& b, int i) { b[i / 64] |= std::uint64_t{1} << (i % 64); }
-void clearbit(bits& b, int i) { b[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
+void setbit(bits& b, int i) {
+    b[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+void clearbit(bits& b, int i) {
+    b[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+}
 
 /// How far from a its pair rule acts, px: max(rad1, rad3) (NaN only if both are).
-float widest(const verlet& a) { return std::fmax(a.rad1, a.rad3); }
+float widest(const verlet& a) {
+    return std::fmax(a.rad1, a.rad3);
+}
 
 /// How far a's pair rule can reach in x or y, px; never negative, at most the box.
 float reach(float widest) {
@@ -141,11 +153,13 @@ void gather(const scratch& s, int i, int n, float x, float y, float range, bits&
 }
 
 /// The pair (a, k) unless it provably changes nothing; true if it was applied.
+/// Inlined so that a's position stays in registers along the chain of pairs.
 template <bool inbox>
-inline bool visit(scratch& s, int k, float& ax, float& ay, float r, double reach2, bool afixed,
-                  const pairrule::radii& radii) {
+[[gnu::always_inline]] inline bool visit(scratch& s, int k, float& ax, float& ay, float r,
+                                         double reach2, bool afixed, const pairrule::radii& radii) {
     const float dx = ax - s.x[k], dy = ay - s.y[k];
-    if (!(std::fabs(dx) <= r && std::fabs(dy) <= r)) return false;
+    // Within the box, reach is max(rad1, rad3), and d2 < reach2 implies both.
+    if (!inbox && !(std::fabs(dx) <= r && std::fabs(dy) <= r)) return false;
     const double d2 = double{dx} * dx + double{dy} * dy;
     if (d2 >= reach2 && d2 != 0) return false;
     if (inbox) {
@@ -154,6 +168,32 @@ inline bool visit(scratch& s, int k, float& ax, float& ay, float r, double reach
         pairrule::apply(ax, ay, afixed, radii, s.x[k], s.y[k], s.fixed[k]);
     }
     return true;
+}
+
+/// a's pairs with the candidates in `list`, in store order; should a be pushed
+/// beyond the margin, then with every later particle not yet marked. a's
+/// position is taken and handed back by value so that it stays in registers.
+template <bool inbox>
+[[gnu::always_inline]] inline void pairs(scratch& s, const int* list, int m, int n, float& ax,
+                                         float& ay, float r, double reach2, bool afixed,
+                                         const pairrule::radii& radii) {
+    const float x0 = ax, y0 = ay;
+    float x = ax, y = ay;
+    int from = n;
+    for (int c = 0; c < m; ++c) {
+        const int k = list[c];
+        if (!visit<inbox>(s, k, x, y, r, reach2, afixed, radii)) continue;
+        moved(s, k);
+        if (std::fabs(x - x0) > margin || std::fabs(y - y0) > margin) {
+            from = k + 1;
+            break;
+        }
+    }
+    for (int k = from; k < n; ++k) {
+        if (s.done[k] == 0 && visit<inbox>(s, k, x, y, r, reach2, afixed, radii)) moved(s, k);
+    }
+    ax = x;
+    ay = y;
 }
 
 }  // namespace
@@ -169,13 +209,7 @@ void sweep(store& st) {
         verlet& a = *st.verlets[i];
 
         // Motion step, on the position the earlier pairs have left.
-        if (!a.fixed) {
-            a.x = s.x[i];
-            a.y = s.y[i];
-            a.update();
-            s.x[i] = a.x;
-            s.y[i] = a.y;
-        }
+        if (!a.fixed) motion::step(s.x[i], s.y[i], a.ox, a.oy);
         a.done = 1;
         s.done[i] = 1;
 
@@ -184,8 +218,7 @@ void sweep(store& st) {
         const double reach2 = double{big} * big;
         const bool afixed = a.fixed != 0;
         const pairrule::radii radii(a.rad1, a.rad2, a.rad3);
-        float ax = s.x[i], ay = s.y[i];
-        const float x0 = ax, y0 = ay;
+        const float x0 = s.x[i], y0 = s.y[i];
 
         // Later particles that could be within reach while a stays within
         // `margin` of where it is now, in store order: inside the square of
@@ -206,33 +239,12 @@ void sweep(store& st) {
             }
         }
 
-        // Pairs with every later particle not yet marked, in store order. Should a
-        // be pushed beyond the margin, every remaining particle is looked at.
-        auto pairs = [&]<bool inbox>() {
-            int from = n;
-            for (int c = 0; c < m; ++c) {
-                const int k = list[c];
-                if (!visit<inbox>(s, k, ax, ay, r, reach2, afixed, radii)) continue;
-                moved(s, k);
-                if (std::fabs(ax - x0) > margin || std::fabs(ay - y0) > margin) {
-                    from = k + 1;
-                    break;
-                }
-            }
-            for (int k = from; k < n; ++k) {
-                if (s.done[k] == 0 && visit<inbox>(s, k, ax, ay, r, reach2, afixed, radii)) {
-                    moved(s, k);
-                }
-            }
-        };
+        // Pairs with every later particle not yet marked, in store order.
         if (r < boxed) {
-            pairs.template operator()<true>();
+            pairs<true>(s, list.data(), m, n, s.x[i], s.y[i], r, reach2, afixed, radii);
         } else {
-            pairs.template operator()<false>();
+            pairs<false>(s, list.data(), m, n, s.x[i], s.y[i], r, reach2, afixed, radii);
         }
-
-        s.x[i] = ax;
-        s.y[i] = ay;
     }
 
     // Hand the positions back and leave the marks clear for the next frame.

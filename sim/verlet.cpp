@@ -3,18 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "motion.h"
 #include "store.h"
 
 namespace {
-constexpr double gravity = 0.05;      ///< px/frame^2
-constexpr float leftwall = 0.0f;      ///< px
-constexpr float rightwall = 1024.0f;  ///< px
-constexpr float ceiling = 0.0f;       ///< px
-constexpr double floorbase = 765.0;   ///< px
-constexpr double ripple = 1.0;        ///< px
-constexpr double ripplerate = 7.0;    ///< degrees of ripple per px
-constexpr double radians = 3.14159265358979323846 / 180.0;
-
 /// Truncates towards zero like a plain cast, but never overflows: NaN gives 0 and
 /// values beyond the int range saturate.
 std::int32_t truncate(float r) {
@@ -25,7 +17,9 @@ std::int32_t truncate(float r) {
 }
 }  // namespace
 
-double floorat(float x) { return floorbase + std::sin(x * ripplerate * radians) * ripple; }
+double floorat(float x) {
+    return motion::floorat(x);
+}
 
 verlet* verlet::Create(store& s, float x, float y, float mass, float r, std::int32_t fixed) {
     if (s.vcount < 0 || s.vcount >= store::slots) return nullptr;
@@ -46,23 +40,5 @@ verlet* verlet::Create(store& s, float x, float y, float mass, float r, std::int
 }
 
 void verlet::update() {
-    // Integrate: velocity is what the last step travelled.
-    const float vx = x - ox;
-    const float vy = y - oy;
-    ox = x;
-    oy = y;
-    x = static_cast<float>(double{x} + vx);
-    y = static_cast<float>(double{y} + vy + gravity);
-
-    // Walls, then the floor under the corrected x, then the ceiling. Each test is
-    // written so that NaN fails it and is replaced by the bound.
-    if (!(x >= leftwall)) x = leftwall;
-    if (!(x <= rightwall)) x = rightwall;
-    // The floor is nowhere higher up than floorbase - ripple (sine >= -1), so a
-    // particle above that line needs no sine taken.
-    if (!(double{y} <= floorbase - ripple)) {
-        const double fl = floorat(x);
-        if (!(double{y} <= fl)) y = static_cast<float>(fl);
-    }
-    if (!(y >= ceiling)) y = ceiling;
+    motion::step(x, y, ox, oy);
 }
