@@ -1,7 +1,14 @@
 // The pair rule between two particles.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 #include "pair.h"
+#include "pairrule.h"
 #include "store.h"
 #include "verlet.h"
 
@@ -82,6 +89,51 @@ TEST(Pair, UsesTheRadiiOfA) {
     pair(a, b);
     EXPECT_NEAR(a.x, 99.95f, 1e-5f);
     EXPECT_NEAR(b.x, 130.05f, 1e-5f);
+}
+
+// The rule's first term is worked out as one multiply where it is safe; it must
+// still round to the same float as the two divisions in a row. The hard cases
+// are quotients within a few units of a float's halfway point, so each halfway
+// is approached from both sides, one double step at a time, at many scales.
+TEST(Pair, FirstTermMatchesTheTwoDivisionsNearEveryHalfway) {
+    const struct {
+        const char* what;
+        double a, b;
+    } divisors[] = {
+        {"push, rad1 = 20", 20.0, pairrule::soft},
+        {"pull, band 20..24", 4.0, pairrule::cohesion},
+        {"push, rad1 = 17.3", double{17.3f}, pairrule::soft},
+        {"pull, band 19.25..24.5", double{24.5f} - 19.25f, pairrule::cohesion},
+    };
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<float> unit(1.0f, 2.0f);
+    std::uniform_int_distribution<int> scale(-140, 127);
+    int checked = 0, wrong = 0;
+    for (const auto& d : divisors) {
+        const double inv = 1.0 / (d.a * d.b);
+        for (int h = 0; h < 3000; ++h) {
+            // A float, then the halfway point above it, exact in double.
+            const float f = std::ldexp(unit(random), scale(random));
+            const double half = (double{f} + std::nextafter(f, INFINITY)) / 2;
+            double q = half * d.a * d.b;
+            for (int step = 0; step < 40; ++step) q = std::nextafter(q, 0.0);
+            for (int step = 0; step < 81; ++step, q = std::nextafter(q, INFINITY)) {
+                for (bool negative : {true, false}) {
+                    const double t = (q / d.a) / d.b;
+                    const float want = static_cast<float>(negative ? 0.0 - t : 0.0 + t);
+                    const float got = pairrule::first(q, d.a, d.b, inv, negative);
+                    ++checked;
+                    if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(want)) {
+                        if (++wrong <= 5) {
+                            ADD_FAILURE() << d.what << ": q = " << q << " gives " << got
+                                          << ", the divisions " << want;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
 }
 
 }  // namespace
