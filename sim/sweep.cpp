@@ -54,6 +54,8 @@ struct scratch {
     std::array<float, store::slots> xlo, xhi, ylo, yhi;  ///< edges of that cell, px
     std::array<bits, columns> incol;                     ///< who is in columns c .. c+3
     std::array<bits, rows> inrow;                        ///< who is in rows r .. r+3
+    std::array<std::uint8_t, store::slots> placed;       ///< 1 if in the strips
+    int count = 0;                                       ///< slots looked at by the last take
 };
 
 /// Cell of position v among n: cell c covers [16(c-1), 16c); the first takes
@@ -102,9 +104,16 @@ void place(scratch& s, int k, int c, int r) {
     s.yhi[k] = highedge(r, rows);
 }
 
+/// Takes the store's particles. The strips are kept from the last sweep and only
+/// mended where a particle's cell, or whether it is marked, has changed since.
+/// Takes k out of the strips of the cell it was placed in.
+void unplace(scratch& s, int k) {
+    const int c = s.col[k], r = s.row[k];
+    for (int j = std::max(c - strip + 1, 0); j <= c; ++j) clearbit(s.incol[j], k);
+    for (int j = std::max(r - strip + 1, 0); j <= r; ++j) clearbit(s.inrow[j], k);
+}
+
 void take(scratch& s, const store& st, int n) {
-    for (auto& c : s.incol) c.fill(0);
-    for (auto& r : s.inrow) r.fill(0);
     for (int i = 0; i < n; ++i) {
         const verlet& v = *st.verlets[i];
         s.x[i] = v.x;
@@ -112,15 +121,24 @@ void take(scratch& s, const store& st, int n) {
         s.done[i] = v.done != 0;
         s.fixed[i] = v.fixed != 0;
         // A particle marked already is nobody's partner, so it is in no strip.
-        if (v.done == 0) place(s, i, cell(v.x, columns), cell(v.y, rows));
+        const bool in = v.done == 0;
+        const int c = cell(v.x, columns), r = cell(v.y, rows);
+        const bool was = i < s.count && s.placed[i];
+        if (was == in && (!in || (c == s.col[i] && r == s.row[i]))) continue;
+        if (was) unplace(s, i);
+        if (in) place(s, i, c, r);
+        s.placed[i] = in;
     }
+    for (int i = n; i < s.count; ++i) {
+        if (s.placed[i]) unplace(s, i);
+        s.placed[i] = 0;
+    }
+    s.count = n;
 }
 
 /// Keeps particle k's strips in step with its position after a push.
 void recell(scratch& s, int k) {
-    const int c = s.col[k], r = s.row[k];
-    for (int j = std::max(c - strip + 1, 0); j <= c; ++j) clearbit(s.incol[j], k);
-    for (int j = std::max(r - strip + 1, 0); j <= r; ++j) clearbit(s.inrow[j], k);
+    unplace(s, k);
     place(s, k, cell(s.x[k], columns), cell(s.y[k], rows));
 }
 inline void moved(scratch& s, int k) {

@@ -146,6 +146,24 @@ TEST(Sweep, MatchesTheLiteralSweepBitForBit) {
     }
 }
 
+// The sweep keeps what it learnt of where particles are from one call to the
+// next; two stores swept in turn, one large and one small, with marks set now and
+// then, must each still match the literal sweep.
+TEST(Sweep, StoresSweptInTurnStayIndependent) {
+    scenario big(4, 300), small(5, 40);
+    store biglib, bigref, smalllib, smallref;
+    for (int f = 0; f < 800; ++f) {
+        if (f % 50 == 49) {
+            const int i = big.pick(0, biglib.vcount - 1);
+            biglib.verlets[i]->done = bigref.verlets[i]->done = 1;
+        }
+        big.frame(biglib, bigref);
+        ASSERT_TRUE(same(biglib, bigref)) << "large store, frame " << f;
+        small.frame(smalllib, smallref);
+        ASSERT_TRUE(same(smalllib, smallref)) << "small store, frame " << f;
+    }
+}
+
 // A particle is clamped at its own step; pairs later in the same sweep may push
 // it on by a little, which its next step takes back. So the bounds hold to within
 // a couple of pixels after any sweep.
