@@ -239,9 +239,9 @@ void sweep(store& st) {
         const float x0 = s.x[i], y0 = s.y[i];
 
         // Later particles that could be within reach while a stays within
-        // `margin` of where it is now, in store order: inside the square of
-        // half-side reach, and within max(rad1, rad3) (at most the box's corner),
-        // each widened by a's room to move.
+        // `margin` of where it is now, in store order: in the cells that meet the
+        // square of half-side reach, and within max(rad1, rad3) (at most the box's
+        // corner), each widened by a's room to move. visit() makes the exact tests.
         const float loose = r + margin + rounding;
         const float round = std::fmin(big, maxreach) + 1.5f * margin + rounding;
         const float round2 = round * round;
@@ -252,8 +252,7 @@ void sweep(store& st) {
                 const int k = w * 64 + __builtin_ctzll(b);
                 const float dx = s.x[k] - x0, dy = s.y[k] - y0;
                 list[m] = k;
-                m += (std::fabs(dx) <= loose) & (std::fabs(dy) <= loose) &
-                     (dx * dx + dy * dy <= round2);
+                m += dx * dx + dy * dy <= round2;
             }
         }
 
