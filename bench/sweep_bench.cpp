@@ -2,10 +2,13 @@
 // the literal sweep the tests keep, and checks both give identical particles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "oracle.h"
 #include "store.h"
@@ -30,7 +33,8 @@ const store& heap() {
 
 void copy(const store& from, store& to) {
     to.vcount = from.vcount;
-    for (int i = 0; i < from.vcount; ++i) to.verlets[i] = std::make_unique<verlet>(*from.verlets[i]);
+    for (int i = 0; i < from.vcount; ++i)
+        to.verlets[i] = std::make_unique<verlet>(*from.verlets[i]);
 }
 
 void BM_sweep(benchmark::State& state) {
@@ -75,6 +79,38 @@ bool identical() {
     return true;
 }
 
+/// Times both sweeps in alternation, a few sweeps of each per round, so that a
+/// change of clock speed on a shared machine falls on both alike. Returns the
+/// medians over the rounds: library us, literal us, and the ratio.
+struct alternation {
+    double fast, slow, ratio;
+};
+alternation alternate(int rounds) {
+    using clock = std::chrono::steady_clock;
+    store a, b;
+    copy(heap(), a);
+    copy(heap(), b);
+    std::vector<double> fast, slow, ratio;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = clock::now();
+        for (int k = 0; k < 20; ++k) sweep(a);
+        auto t1 = clock::now();
+        for (int k = 0; k < 3; ++k) {
+            oracle::sweep(b);
+            oracle::unmark(b);
+        }
+        auto t2 = clock::now();
+        fast.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / 20);
+        slow.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / 3);
+        ratio.push_back(slow.back() / fast.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return {median(fast), median(slow), median(ratio)};
+}
+
 /// Keeps each benchmark's mean time per iteration so main can print the ratio.
 class reporter : public benchmark::ConsoleReporter {
 public:
@@ -102,6 +138,10 @@ int main(int argc, char** argv) {
     if (fast > 0 && slow > 0) {
         std::printf("sweep %.1f us, literal %.1f us, %.1fx faster\n", fast, slow, slow / fast);
     }
+    const alternation alt = alternate(60);
+    std::printf(
+        "in alternation, medians of 60 rounds: sweep %.1f us, literal %.1f us, %.1fx faster\n",
+        alt.fast, alt.slow, alt.ratio);
     benchmark::Shutdown();
     return same ? 0 : 1;
 }
