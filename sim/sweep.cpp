@@ -50,12 +50,11 @@ using bits = std::array<std::uint64_t, words>;
 struct scratch {
     std::array<float, store::slots> x, y;  ///< positions during the sweep, px
     std::array<std::uint8_t, store::slots> done, fixed;
-    std::array<std::uint8_t, store::slots> col, row;     ///< cell of each particle
-    std::array<float, store::slots> xlo, xhi, ylo, yhi;  ///< edges of that cell, px
-    std::array<bits, columns> incol;                     ///< who is in columns c .. c+3
-    std::array<bits, rows> inrow;                        ///< who is in rows r .. r+3
-    std::array<std::uint8_t, store::slots> placed;       ///< 1 if in the strips
-    int count = 0;                                       ///< slots looked at by the last take
+    std::array<std::uint8_t, store::slots> col, row;  ///< cell of each particle
+    std::array<bits, columns> incol;                  ///< who is in columns c .. c+3
+    std::array<bits, rows> inrow;                     ///< who is in rows r .. r+3
+    std::array<std::uint8_t, store::slots> placed;    ///< 1 if in the strips
+    int count = 0;                                    ///< slots looked at by the last take
 };
 
 /// Cell of position v among n: cell c covers [16(c-1), 16c); the first takes
@@ -65,6 +64,7 @@ int cell(float v, int n) {
     if (!(v < float(cellpx * (n - 2)))) return n - 1;
     return static_cast<int>(v * (1.0f / cellpx)) + 1;  // exact: cellpx is a power of 2
 }
+/// The edges of cell c, px; a particle in it is at lowedge <= v < highedge.
 float lowedge(int c) {
     return c == 0 ? -INFINITY : float(cellpx * (c - 1));
 }
@@ -92,20 +92,14 @@ float reach(float widest) {
     return r;
 }
 
-/// Puts k in the strips that hold column c and row r, and notes that cell's edges.
+/// Puts k in the strips that hold column c and row r.
 void place(scratch& s, int k, int c, int r) {
     for (int j = std::max(c - strip + 1, 0); j <= c; ++j) setbit(s.incol[j], k);
     for (int j = std::max(r - strip + 1, 0); j <= r; ++j) setbit(s.inrow[j], k);
     s.col[k] = static_cast<std::uint8_t>(c);
     s.row[k] = static_cast<std::uint8_t>(r);
-    s.xlo[k] = lowedge(c);
-    s.xhi[k] = highedge(c, columns);
-    s.ylo[k] = lowedge(r);
-    s.yhi[k] = highedge(r, rows);
 }
 
-/// Takes the store's particles. The strips are kept from the last sweep and only
-/// mended where a particle's cell, or whether it is marked, has changed since.
 /// Takes k out of the strips of the cell it was placed in.
 void unplace(scratch& s, int k) {
     const int c = s.col[k], r = s.row[k];
@@ -113,6 +107,8 @@ void unplace(scratch& s, int k) {
     for (int j = std::max(r - strip + 1, 0); j <= r; ++j) clearbit(s.inrow[j], k);
 }
 
+/// Takes the store's particles. The strips are kept from the last sweep and only
+/// mended where a particle's cell, or whether it is marked, has changed since.
 void take(scratch& s, const store& st, int n) {
     for (int i = 0; i < n; ++i) {
         const verlet& v = *st.verlets[i];
@@ -143,7 +139,11 @@ void recell(scratch& s, int k) {
 }
 inline void moved(scratch& s, int k) {
     const float x = s.x[k], y = s.y[k];
-    if (!(x >= s.xlo[k] && x < s.xhi[k] && y >= s.ylo[k] && y < s.yhi[k])) recell(s, k);
+    const int c = s.col[k], r = s.row[k];
+    if (!(x >= lowedge(c) && x < highedge(c, columns) && y >= lowedge(r) &&
+          y < highedge(r, rows))) {
+        recell(s, k);
+    }
 }
 
 /// Particles after i whose cells meet the square of half-side `range` around
