@@ -1,6 +1,5 @@
 // Driftwell: pour a liquid of particles with the mouse; Escape ends it.
 #include <cstdio>
-#include <string>
 
 #include "bmp.h"
 #include "game.h"
@@ -12,12 +11,11 @@ int main() {
     // sprite is simply not found and the built-in disc stands in for it.
     startdir();
 
-    std::string error;
-    auto p = opensdl("Driftwell", 1024, 768, error);
-    if (!p) {
-        std::fprintf(stderr, "driftwell: %s\n", error.c_str());
+    opened o = opensdl("Driftwell", 1024, 768);
+    if (!o.p) {
+        std::fprintf(stderr, "driftwell: %s\n", o.why.c_str());
         return 1;
     }
-    game g(*p, loadbmp("blob.bmp"));
+    game g(*o.p, loadbmp("blob.bmp"));
     return g.run();
 }

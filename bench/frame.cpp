@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bmp.h"
+#include "devices.h"
 #include "game.h"
-#include "input.h"
 #include "sdl.h"
 #include "store.h"
 
@@ -459,12 +459,12 @@ int main(int argc, char** argv) {
 
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
-    std::string error;
-    auto real = opensdl("Driftwell", 1024, 768, error);
-    if (!real) {
-        std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+    opened o = opensdl("Driftwell", 1024, 768);
+    if (!o.p) {
+        std::fprintf(stderr, "frame_bench: %s\n", o.why.c_str());
         return 1;
     }
+    platform& real = *o.p;
 
     std::printf("frame_bench: %ld frames; %s\n", frames, describe().c_str());
     const char* hint = SDL_GetHint(SDL_HINT_RENDER_BATCHING);
@@ -477,7 +477,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    scripted bench(*real, frames);
+    scripted bench(real, frames);
     game g(bench, std::move(sprite));
     bench.watch(g.particles());
     int status = g.run();

@@ -6,6 +6,8 @@
 #include <climits>
 #include <vector>
 
+#include "devices.h"
+
 namespace {
 
 /// One window event as the SDL layer feeds it.

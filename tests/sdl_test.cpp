@@ -43,7 +43,6 @@ bool eventually(F done) {
     return done();
 }
 
-
 image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     image img;
     img.w = w;
@@ -84,9 +83,9 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer away from where the window opens
 
-        std::string error;
-        p_ = opensdl(title.c_str(), areaw, areah, error);
-        ASSERT_NE(p_, nullptr) << error;
+        opened o = opensdl(title.c_str(), areaw, areah);
+        ASSERT_NE(o.p, nullptr) << o.why;
+        p_ = std::move(o.p);
         const std::string ids = sh("xdotool search --name '^" + title + "$'");
         win_ = std::strtoul(ids.c_str(), nullptr, 10);
         ASSERT_NE(win_, 0u) << "no X window titled " << title;
@@ -319,10 +318,9 @@ TEST(opensdl, fails_with_one_clear_line_without_a_display) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
-            std::string error;
-            const bool opened = opensdl("Driftwell", areaw, areah, error) != nullptr;
-            std::fprintf(stderr, "[%s]\n", error.c_str());
-            _exit(opened ? 1 : error.empty() || error.find('\n') != std::string::npos ? 2 : 3);
+            const opened o = opensdl("Driftwell", areaw, areah);
+            std::fprintf(stderr, "[%s]\n", o.why.c_str());
+            _exit(o.p ? 1 : o.why.empty() || o.why.find('\n') != std::string::npos ? 2 : 3);
         },
         ::testing::ExitedWithCode(3), "\\[cannot open the window: no X11 or Wayland display");
 }

@@ -1,8 +1,8 @@
-// What the frame loop needs from the machine: a window to draw in, the keyboard
-// and mouse, and a clock. SDL provides it in the program; tests script a fake.
+// The drawing half of the platform: a fixed drawing area, images, and a drawing
+// state (blend mode, colour, alpha, scale) that lasts from one call to the next
+// and from one frame to the next.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "image.h"
@@ -12,9 +12,9 @@ enum class blend {
     add,   ///< target + source * source alpha, capped
 };
 
-class platform {
+class screen {
 public:
-    virtual ~platform() = default;
+    virtual ~screen() = default;
 
     /// Makes a drawable image; handle at its centre, sampled linearly. -1 on failure.
     virtual int loadimage(const image& img) = 0;
@@ -24,17 +24,9 @@ public:
     virtual void setcolor(int r, int g, int b) = 0;  ///< 0..255 each
     virtual void setalpha(float a) = 0;              ///< 0..1
     virtual void setscale(float sx, float sy) = 0;
-    virtual void drawimage(int img, float x, float y) = 0;  ///< centred on (x, y)
-    virtual void drawline(float x1, float y1, float x2, float y2) = 0;
-    virtual void plot(float x, float y) = 0;
+    virtual void drawimage(int img, float x, float y) = 0;               ///< centred on (x, y), px
+    virtual void drawline(float x1, float y1, float x2, float y2) = 0;   ///< 1 px wide
+    virtual void plot(float x, float y) = 0;                             ///< one pixel
     virtual void drawtext(std::string_view text, float x, float y) = 0;  ///< top-left at (x, y)
     virtual void present() = 0;  ///< show the frame, no vertical-blank wait
-
-    virtual bool keydown(int vk) = 0;      ///< Windows virtual-key code
-    virtual bool mousedown(int button) = 0;  ///< 1 left, 2 right, 3 middle
-    virtual int mousex() = 0;
-    virtual int mousey() = 0;
-
-    virtual std::uint32_t millisecs() = 0;
-    virtual void delay(int ms) = 0;
 };

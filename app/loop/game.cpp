@@ -5,7 +5,6 @@
 
 #include "disc.h"
 #include "draw.h"
-#include "input.h"
 #include "pull.h"
 #include "verlet.h"
 

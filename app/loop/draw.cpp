@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "input.h"
 #include "platform.h"
 #include "store.h"
 #include "sweep.h"

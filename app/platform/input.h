@@ -3,11 +3,6 @@
 
 #include <array>
 
-namespace vk {
-constexpr int escape = 27;
-constexpr int v = 86;
-}  // namespace vk
-
 class input {
 public:
     void key(int code, bool down, bool repeat);  ///< code: Windows virtual-key code

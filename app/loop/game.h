@@ -34,6 +34,6 @@ private:
     pacer pacer_;
     std::unique_ptr<store> world_;
     int blob_ = -1;
-    std::int32_t pours_ = 0;    ///< pour counter
-    std::uint32_t stamp_ = 0;   ///< clock after the previous frame's counters, ms
+    std::int32_t pours_ = 0;   ///< pour counter
+    std::uint32_t stamp_ = 0;  ///< clock after the previous frame's counters, ms
 };

@@ -1,0 +1,121 @@
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "renderer.h"
+#include "sdl.h"
+#include "software.h"
+#include "window.h"
+
+namespace {
+
+/// OpenGL's name for the renderer that the current context draws with; empty
+/// when SDL's renderer is not an OpenGL one.
+std::string glrenderer(SDL_Renderer* ren) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(ren, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+        return {};
+    }
+    using getstring = const unsigned char* (*)(unsigned);
+    constexpr unsigned name = 0x1F01;  // GL_RENDERER
+    const auto get = reinterpret_cast<getstring>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = get ? get(name) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+std::string rendername(SDL_Renderer* ren) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(ren, &info) == 0 ? info.name : "?";
+}
+
+/// SDL's renderer for the window: OpenGL preferred, any other if it fails,
+/// never synchronised with the vertical blank. `accelerated` leaves out SDL's
+/// software renderer.
+SDL_Renderer* makerenderer(SDL_Window* win, bool accelerated) {
+    // Naming a driver turns SDL's batching off unless asked for.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    return SDL_CreateRenderer(win, -1, accelerated ? SDL_RENDERER_ACCELERATED : 0);
+}
+
+}  // namespace
+
+const char* nameof(backend b) {
+    switch (b) {
+        case backend::automatic:
+            return "automatic";
+        case backend::renderer:
+            return "renderer";
+        case backend::canvas:
+            return "canvas";
+    }
+    return "?";
+}
+
+opened opensdl(const char* title, int w, int h, backend want) {
+    opened out;
+    // SIGINT and SIGTERM keep their default action and end the process; SDL
+    // would otherwise turn them into an SDL_QUIT that Driftwell ignores.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that brings the window to the front counts as a click. SDL would
+    // drop a press that arrives within 10 ms of gaining the focus, and since
+    // events are taken in only when the frame asks, "within 10 ms" is any press
+    // taken in together with the focus change.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        out.why = std::string("cannot start SDL video: ") + SDL_GetError();
+        return out;
+    }
+
+    // Without a reachable X11 or Wayland display SDL quietly settles for an
+    // invisible window ("offscreen" or "dummy"); that is only wanted when the
+    // user asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(chosen && *chosen)) {
+        out.why =
+            "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)";
+        SDL_Quit();
+        return out;
+    }
+
+    // A window made for OpenGL up front spares SDL re-creating it for the
+    // OpenGL renderer; without OpenGL an ordinary window serves the others.
+    const Uint32 flags = SDL_WINDOW_SHOWN;
+    SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                       flags | SDL_WINDOW_OPENGL);
+    if (!win) {
+        win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    }
+    if (!win) {
+        out.why = std::string("cannot open the window: ") + SDL_GetError();
+        SDL_Quit();
+        return out;
+    }
+    auto wnd = std::make_unique<window>(win);  // closes the window and SDL on every way out
+
+    (void)want;  // one back end so far
+    SDL_Renderer* ren = makerenderer(win, false);
+    if (!ren) {
+        out.why = std::string("cannot draw in the window: ") + SDL_GetError();
+        return out;
+    }
+    const std::string gl = glrenderer(ren);
+    out.why = "SDL renderer " + rendername(ren) + (gl.empty() ? "" : " (OpenGL: " + gl + ")");
+    std::string error;
+    auto s = rendererscreen(ren, w, h, error);
+    if (!s) {
+        out.why = error;
+        return out;
+    }
+    out.drawing = backend::renderer;
+    wnd->drawwith(std::move(s));
+
+    SDL_StopTextInput();  // keys are read as keys; no text composition
+    wnd->cls();
+    wnd->present();
+    out.p = std::move(wnd);
+    return out;
+}

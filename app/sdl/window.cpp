@@ -1,0 +1,91 @@
+#include "window.h"
+
+#include "keys.h"
+
+window::window(SDL_Window* win) : win_(win) {}
+
+window::~window() {
+    if (captured_) SDL_CaptureMouse(SDL_FALSE);
+    screen_.reset();  // the back end goes before the window it draws in
+    SDL_DestroyWindow(win_);
+    SDL_Quit();
+}
+
+bool window::keydown(int vk) {
+    pump();
+    return in_.keydown(vk);
+}
+
+bool window::mousedown(int button) {
+    pump();
+    return in_.buttondown(button);
+}
+
+int window::mousex() {
+    pump();
+    return in_.x();
+}
+
+int window::mousey() {
+    pump();
+    return in_.y();
+}
+
+std::uint32_t window::millisecs() {
+    return SDL_GetTicks();
+}
+
+void window::delay(int ms) {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
+/// Takes in every pending window event. Asking the X server costs several
+/// microseconds, and a frame at the particle cap asks up to two thousand times,
+/// so the server is asked at most once a millisecond; an event is then taken in
+/// at most that much later than it arrived.
+void window::pump() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (pumped_ && now - lastpump_ < pumpgap_) return;
+    pumped_ = true;
+    lastpump_ = now;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (const int vk = vkey(e.key.keysym.scancode)) {
+                    in_.key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                in_.button(buttonof(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+                capture();
+                break;
+            case SDL_MOUSEMOTION:
+                in_.motion(e.motion.x, e.motion.y);
+                break;
+            case SDL_WINDOWEVENT:
+                // The close box and Alt+F4 (SDL_WINDOWEVENT_CLOSE, then SDL_QUIT)
+                // are ignored: only Escape ends Driftwell.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    in_.focus();
+                    capture();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+/// Holds the mouse while any button is down, so that motion and the release
+/// still arrive from outside the window.
+void window::capture() {
+    const bool want = in_.anybutton();
+    if (want != captured_ && SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE) == 0) {
+        captured_ = want;
+    }
+}
