@@ -17,7 +17,7 @@ texel at(const image& img, int x, int y) {
     return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
 }
 
-TEST(blob, the_shipped_sprite_loads_as_a_soft_round_blob) {
+TEST(Blob, TheShippedSpriteLoadsAsASoftRoundBlob) {
     const auto img = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
     ASSERT_TRUE(img);
     ASSERT_EQ(img->w, 32);

@@ -152,7 +152,7 @@ bmpfile base8() {
 // ---------------------------------------------------------------------------------------
 // Accepted depths
 
-TEST(readbmp, decodes24BitRowsBottomUpForAnyPadding) {
+TEST(ReadBmp, Decodes24BitRowsBottomUpForAnyPadding) {
     for (std::int32_t w : {1, 2, 3, 4, 5, 7}) {
         bmpfile f;
         f.w = w;
@@ -174,7 +174,7 @@ TEST(readbmp, decodes24BitRowsBottomUpForAnyPadding) {
     }
 }
 
-TEST(readbmp, decodesPaletteDepthsForAnyWidth) {
+TEST(ReadBmp, DecodesPaletteDepthsForAnyWidth) {
     struct depth {
         int bpp;
         std::vector<std::int32_t> widths;
@@ -207,7 +207,7 @@ TEST(readbmp, decodesPaletteDepthsForAnyWidth) {
     }
 }
 
-TEST(readbmp, paletteOfZeroColoursMeansFull) {
+TEST(ReadBmp, PaletteOfZeroColoursMeansFull) {
     bmpfile f;
     f.bpp = 4;
     f.w = 4;
@@ -221,7 +221,7 @@ TEST(readbmp, paletteOfZeroColoursMeansFull) {
     EXPECT_EQ(at(*img, 3, 0), opaque(colour(14)));
 }
 
-TEST(readbmp, keeps32BitAlphaAndBlack) {
+TEST(ReadBmp, Keeps32BitAlphaAndBlack) {
     bmpfile f;
     f.bpp = 32;
     f.w = 3;
@@ -237,7 +237,7 @@ TEST(readbmp, keeps32BitAlphaAndBlack) {
     EXPECT_EQ(at(*img, 2, 1), (rgba{0, 0, 0, 0x01}));
 }
 
-TEST(readbmp, takes32BitWithEveryAlphaZeroAsOpaque) {
+TEST(ReadBmp, Takes32BitWithEveryAlphaZeroAsOpaque) {
     bmpfile f;
     f.bpp = 32;
     f.w = 2;
@@ -251,7 +251,7 @@ TEST(readbmp, takes32BitWithEveryAlphaZeroAsOpaque) {
     EXPECT_EQ(at(*img, 1, 1), opaque(0x010203));
 }
 
-TEST(readbmp, ignoresUntrustedSizesAndHonoursTheOffset) {
+TEST(ReadBmp, IgnoresUntrustedSizesAndHonoursTheOffset) {
     const bmpfile plain = base8();
     const auto want = readbmp(plain.write());
     ASSERT_TRUE(want);
@@ -281,7 +281,7 @@ TEST(readbmp, ignoresUntrustedSizesAndHonoursTheOffset) {
     EXPECT_EQ(at(*img, 1, 0), opaque(0x654321));
 }
 
-TEST(readbmp, acceptsTheLargestAllowedSizes) {
+TEST(ReadBmp, AcceptsTheLargestAllowedSizes) {
     bmpfile wide;  // 16384 x 1
     wide.bpp = 1;
     wide.palette = {0x000000, 0xFFFFFF};
@@ -301,7 +301,7 @@ TEST(readbmp, acceptsTheLargestAllowedSizes) {
 // ---------------------------------------------------------------------------------------
 // Refused files
 
-TEST(readbmp, refusesEverythingElse) {
+TEST(ReadBmp, RefusesEverythingElse) {
     using spoil = std::function<bytes()>;
     const auto with = [](std::function<void(bmpfile&)> change) -> spoil {
         return [change] {
@@ -422,7 +422,7 @@ TEST(readbmp, refusesEverythingElse) {
 
 constexpr rgba black{0, 0, 0, 255};
 
-TEST(mask, averagesTheOriginalNonBlackNeighboursTruncated) {
+TEST(Mask, AveragesTheOriginalNonBlackNeighboursTruncated) {
     image img = make(3, 3,
                      {{10, 20, 30, 255},
                       black,
@@ -448,7 +448,7 @@ TEST(mask, averagesTheOriginalNonBlackNeighboursTruncated) {
     }
 }
 
-TEST(mask, staysInsideTheImageAtEdgesAndCorners) {
+TEST(Mask, StaysInsideTheImageAtEdgesAndCorners) {
     const rgba a{90, 60, 30, 255};
     const rgba b{7, 8, 9, 255};
     image img = make(4, 3,
@@ -476,7 +476,7 @@ TEST(mask, staysInsideTheImageAtEdgesAndCorners) {
     }
 }
 
-TEST(mask, thinImages) {
+TEST(Mask, ThinImages) {
     image col = make(1, 3, {black, {9, 9, 9, 255}, black});
     mask(col);
     EXPECT_EQ(col.rgba, make(1, 3, {{9, 9, 9, 0}, {9, 9, 9, 255}, {9, 9, 9, 0}}).rgba);
@@ -486,13 +486,13 @@ TEST(mask, thinImages) {
     EXPECT_EQ(at(dot, 0, 0), (rgba{0, 0, 0, 0}));
 }
 
-TEST(mask, allBlackBecomesTransparentBlack) {
+TEST(Mask, AllBlackBecomesTransparentBlack) {
     image img = make(3, 2, std::vector<rgba>(6, black));
     mask(img);
     EXPECT_EQ(img.rgba, std::vector<std::uint8_t>(6 * 4, 0));
 }
 
-TEST(mask, judgesColourOnlyAndMakesTheRestOpaque) {
+TEST(Mask, JudgesColourOnlyAndMakesTheRestOpaque) {
     // Alpha plays no part in what counts as black; nearly black is not black.
     image img = make(3, 1, {{0, 0, 0, 17}, {0, 0, 1, 0}, {200, 100, 50, 3}});
     mask(img);
@@ -501,7 +501,7 @@ TEST(mask, judgesColourOnlyAndMakesTheRestOpaque) {
     EXPECT_EQ(at(img, 2, 0), (rgba{200, 100, 50, 255}));
 }
 
-TEST(mask, leavesAnInconsistentImageAlone) {
+TEST(Mask, LeavesAnInconsistentImageAlone) {
     image img{3, 3, std::vector<std::uint8_t>(8, 0)};
     mask(img);
     EXPECT_EQ(img.rgba, std::vector<std::uint8_t>(8, 0));
@@ -510,7 +510,7 @@ TEST(mask, leavesAnInconsistentImageAlone) {
 // ---------------------------------------------------------------------------------------
 // Loading files
 
-class loadbmpfile : public ::testing::Test {
+class LoadBmpFile : public ::testing::Test {
 protected:
     void SetUp() override {
         dir =
@@ -531,7 +531,7 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(loadbmpfile, masksAllButThirtyTwoBit) {
+TEST_F(LoadBmpFile, MasksAllButThirtyTwoBit) {
     bmpfile f24;
     f24.w = 2;
     f24.px = {0x000000, 0x446688};
@@ -557,7 +557,7 @@ TEST_F(loadbmpfile, masksAllButThirtyTwoBit) {
     EXPECT_EQ(at(*c, 1, 0), (rgba{0x44, 0x66, 0x88, 0x40}));
 }
 
-TEST_F(loadbmpfile, noImageFromMissingOrUnfitFiles) {
+TEST_F(LoadBmpFile, NoImageFromMissingOrUnfitFiles) {
     EXPECT_FALSE(loadbmp((dir / "absent.bmp").string()));
     EXPECT_FALSE(loadbmp(dir.string()));  // a folder
     EXPECT_FALSE(loadbmp(put("empty.bmp", {})));
@@ -602,7 +602,7 @@ const std::set<std::string> accepted = {
         GTEST_SKIP() << "BMP test corpus not found at " << suite.string(); \
     }
 
-TEST(bmpsuite, acceptsExactlyTheAcceptedForm) {
+TEST(BmpSuite, AcceptsExactlyTheAcceptedForm) {
     NEED_SUITE();
     std::set<std::string> seen;
     for (const char* folder : {"g", "q", "b", "x"}) {
@@ -630,7 +630,7 @@ TEST(bmpsuite, acceptsExactlyTheAcceptedForm) {
     for (const std::string& name : accepted) EXPECT_EQ(seen.count(name), 1u) << name << " absent";
 }
 
-TEST(bmpsuite, decodesLikeAnIndependentReader) {
+TEST(BmpSuite, DecodesLikeAnIndependentReader) {
     NEED_SUITE();
     // FNV-1a of the RGBA bytes that ImageMagick 6.9 (`convert FILE -depth 8 rgba:-`) gives
     // for each file; it also reads the all-zero fourth byte of rgb32.bmp as opaque.
@@ -657,7 +657,7 @@ TEST(bmpsuite, decodesLikeAnIndependentReader) {
     }
 }
 
-TEST(bmpsuite, sameDrawingAtEveryDepth) {
+TEST(BmpSuite, SameDrawingAtEveryDepth) {
     NEED_SUITE();
     // The suite draws one 127 x 64 picture: four colour bands (red, green, blue, grey)
     // fading from the top, with "BMP" in white letters outlined in black across the
@@ -694,7 +694,7 @@ TEST(bmpsuite, sameDrawingAtEveryDepth) {
     EXPECT_GT(white, 300);
 }
 
-TEST(bmpsuite, loadsAndMasksThePicture) {
+TEST(BmpSuite, LoadsAndMasksThePicture) {
     NEED_SUITE();
     const auto img = loadbmp((suite / "g/pal8.bmp").string());
     ASSERT_TRUE(img);

@@ -54,7 +54,6 @@ std::string field(const std::string& text, const std::string& key) {
     return text.substr(from, text.find('\n', from) - from);
 }
 
-
 /// A screenshot of the whole screen.
 struct shot {
     int w = 0, h = 0;              ///< px
@@ -197,7 +196,7 @@ std::ostream& operator<<(std::ostream& o, const scene& v) {
 }
 
 /// One Xvfb and the Driftwell processes a test starts in it.
-class e2e : public ::testing::Test {
+class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (xvfb::program().empty()) {
@@ -412,7 +411,7 @@ protected:
     shot heap_;                 ///< the last screenshot pour() took
 };
 
-TEST_F(e2e, opens_a_window_titled_driftwell_centred_on_the_screen) {
+TEST_F(EndToEnd, OpensAWindowTitledDriftwellCentredOnTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     EXPECT_EQ(sh("xdotool getwindowname " + std::to_string(win_)), "Driftwell\n");
     const std::string info = sh("xwininfo -id " + std::to_string(win_));
@@ -433,7 +432,7 @@ TEST_F(e2e, opens_a_window_titled_driftwell_centred_on_the_screen) {
     EXPECT_EQ(look(s).lit, 0) << look(s);
 }
 
-TEST_F(e2e, the_left_button_pours_blue_particles_that_gather_on_the_floor) {
+TEST_F(EndToEnd, TheLeftButtonPoursBlueParticlesThatGatherOnTheFloor) {
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
 
@@ -459,7 +458,7 @@ TEST_F(e2e, the_left_button_pours_blue_particles_that_gather_on_the_floor) {
     EXPECT_GT(v.blue, v.lit / 4) << "too little plain blue: " << v;
 }
 
-TEST_F(e2e, holding_v_draws_streaks_instead_of_sprites) {
+TEST_F(EndToEnd, HoldingVDrawsStreaksInsteadOfSprites) {
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
     const scene sprites = look(heap_);
@@ -484,7 +483,7 @@ TEST_F(e2e, holding_v_draws_streaks_instead_of_sprites) {
         << "sprites " << sprites << ", now " << look(s);
 }
 
-TEST_F(e2e, the_right_button_draws_the_heap_to_the_pointer) {
+TEST_F(EndToEnd, TheRightButtonDrawsTheHeapToThePointer) {
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
     const scene before = look(heap_);
@@ -503,7 +502,7 @@ TEST_F(e2e, the_right_button_draws_the_heap_to_the_pointer) {
     ASSERT_TRUE(xdo("mouseup 3"));
 }
 
-TEST_F(e2e, a_close_request_leaves_it_running) {
+TEST_F(EndToEnd, ACloseRequestLeavesItRunning) {
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     // The window asks to be told of a close request (the close box sends it).
     const std::string protocols = sh("xprop -id " + std::to_string(win_) + " WM_PROTOCOLS");
@@ -531,7 +530,7 @@ TEST_F(e2e, a_close_request_leaves_it_running) {
         << "wait status " << *status << output();
 }
 
-TEST_F(e2e, escape_ends_it_with_status_0) {
+TEST_F(EndToEnd, EscapeEndsItWithStatus0) {
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     ASSERT_TRUE(move(500, 500));
     ASSERT_TRUE(xdo("mousedown 1"));
@@ -577,7 +576,7 @@ double light(const image& img) {
     return ::testing::AssertionFailure() << what.str();
 }
 
-TEST_F(e2e, started_from_another_folder_it_still_finds_its_sprite) {
+TEST_F(EndToEnd, StartedFromAnotherFolderItStillFindsItsSprite) {
     ASSERT_FALSE(fs::exists("/blob.bmp"));
     // The same picture started from its own folder and from the root.
     for (const fs::path& cwd : {program.parent_path(), fs::path("/")}) {
@@ -592,7 +591,7 @@ TEST_F(e2e, started_from_another_folder_it_still_finds_its_sprite) {
     }
 }
 
-TEST_F(e2e, without_its_sprite_file_it_still_draws_particles) {
+TEST_F(EndToEnd, WithoutItsSpriteFileItStillDrawsParticles) {
     const fs::path alone = scratch() / "driftwell";
     fs::copy_file(program, alone);
     ASSERT_FALSE(fs::exists(alone.parent_path() / "blob.bmp"));

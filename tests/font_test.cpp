@@ -53,13 +53,13 @@ double meancol(const std::uint8_t* g, int row) {
     return n ? static_cast<double>(sum) / n : -1;
 }
 
-TEST(font, glyphs_exist_exactly_for_32_to_127) {
+TEST(Font, GlyphsExistExactlyFor32To127) {
     for (int c = font::first; c <= font::last; ++c) EXPECT_NE(font::glyph(c), nullptr) << c;
     for (int c : {INT_MIN, -1, 0, 10, 31, 128, 200, 255, 256, INT_MAX})
         EXPECT_EQ(font::glyph(c), nullptr) << c;
 }
 
-TEST(font, space_is_blank_and_printables_are_inked_and_distinct) {
+TEST(Font, SpaceIsBlankAndPrintablesAreInkedAndDistinct) {
     EXPECT_TRUE(blank(font::glyph(' ')));
     std::set<std::string> seen;
     for (int c = '!'; c <= '~'; ++c) {
@@ -73,7 +73,7 @@ TEST(font, space_is_blank_and_printables_are_inked_and_distinct) {
     }
 }
 
-TEST(font, counter_characters_read_clearly) {
+TEST(Font, CounterCharactersReadClearly) {
     // The counters print digits and '-': each digit must differ from every other and from '-'.
     const std::string counters = "0123456789-";
     for (std::size_t i = 0; i < counters.size(); ++i)
@@ -100,7 +100,7 @@ TEST(font, counter_characters_read_clearly) {
     }
 }
 
-TEST(font, glyphs_sit_at_their_codes_with_bit_7_leftmost) {
+TEST(Font, GlyphsSitAtTheirCodesWithBit7Leftmost) {
     // Characters whose shape pins them down: a table shifted by one code or rows
     // stored upside down or mirrored would break at least one of these.
     const auto under = inkrows(font::glyph('_'));

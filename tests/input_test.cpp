@@ -70,7 +70,7 @@ bool has(const std::vector<int>& v, int x) {
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 
-TEST(input, scripted_events) {
+TEST(Input, ScriptedEvents) {
     const tcase cases[] = {
         {"fresh state", {}, {}, {}},
         {"press holds a key", {press(vk::escape)}, {vk::escape}, {}},

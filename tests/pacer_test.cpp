@@ -43,7 +43,7 @@ int sum(const std::vector<int>& v) {
     return s;
 }
 
-TEST(pacer, frames_last_16_17_17_from_the_moment_it_is_made) {
+TEST(Pacer, FramesLast161717FromTheMomentItIsMade) {
     fakeclock c(1000);
     pacer p = c.make();
     c.now += 10;  // time between making the pacer and the first frame counts
@@ -52,7 +52,7 @@ TEST(pacer, frames_last_16_17_17_from_the_moment_it_is_made) {
     EXPECT_EQ(c.sleeps, std::vector<int>({6, 17, 17, 16, 17, 17, 16, 17, 17}));
 }
 
-TEST(pacer, sixty_frames_take_exactly_one_second) {
+TEST(Pacer, SixtyFramesTakeExactlyOneSecond) {
     struct row {
         int work;       ///< ms spent in each frame before waiting
         int oversleep;  ///< ms every sleep overruns
@@ -71,7 +71,7 @@ TEST(pacer, sixty_frames_take_exactly_one_second) {
     }
 }
 
-TEST(pacer, late_frame_restarts_the_deadline_without_catching_up) {
+TEST(Pacer, LateFrameRestartsTheDeadlineWithoutCatchingUp) {
     fakeclock c(0);
     pacer p = c.make();
     c.run(p, 3);  // now 50, next deadline 66
@@ -87,7 +87,7 @@ TEST(pacer, late_frame_restarts_the_deadline_without_catching_up) {
     EXPECT_EQ(c.now, 190u);
 }
 
-TEST(pacer, frame_that_ends_exactly_at_its_deadline_does_not_sleep) {
+TEST(Pacer, FrameThatEndsExactlyAtItsDeadlineDoesNotSleep) {
     fakeclock c(0);
     pacer p = c.make();
     EXPECT_EQ(c.run(p, 1, 16), std::vector<int>({16}));
@@ -95,7 +95,7 @@ TEST(pacer, frame_that_ends_exactly_at_its_deadline_does_not_sleep) {
     EXPECT_EQ(c.run(p, 2), std::vector<int>({17, 17}));
 }
 
-TEST(pacer, clock_wrap_around) {
+TEST(Pacer, ClockWrapAround) {
     // Start just before the 32-bit millisecond clock wraps, on time and late.
     for (const std::uint32_t start : {0xFFFFFFFFu, 0xFFFFFFF0u, 0xFFFFFC00u}) {
         SCOPED_TRACE(start);

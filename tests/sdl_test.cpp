@@ -60,7 +60,7 @@ std::string field(const std::string& text, const std::string& key) {
 }
 
 /// A window, opened afresh for each test on one Xvfb per test program.
-class window : public ::testing::Test {
+class Window : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!xvfb::program().empty()) server_ = std::make_unique<xvfb>();
@@ -311,7 +311,7 @@ protected:
     int left_ = 0, top_ = 0;  ///< the drawing area's corner on the screen
 };
 
-TEST(opensdl, fails_with_one_clear_line_without_a_display) {
+TEST(OpenSdl, FailsWithOneClearLineWithoutADisplay) {
     // With no display SDL would settle for its invisible "offscreen" driver.
     EXPECT_EXIT(
         {
@@ -325,7 +325,7 @@ TEST(opensdl, fails_with_one_clear_line_without_a_display) {
         ::testing::ExitedWithCode(3), "\\[cannot open the window: no X11 or Wayland display");
 }
 
-TEST(startdir, moves_to_the_folder_of_the_program) {
+TEST(StartDir, MovesToTheFolderOfTheProgram) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path("/");
     ASSERT_TRUE(startdir());
@@ -336,7 +336,7 @@ TEST(startdir, moves_to_the_folder_of_the_program) {
     std::filesystem::current_path(before);
 }
 
-TEST_F(window, opens_centred_titled_not_resizable_and_black) {
+TEST_F(Window, OpensCentredTitledNotResizableAndBlack) {
     const std::string info = sh("xwininfo -id " + std::to_string(win_));
     EXPECT_EQ(left_, (xvfb::width - areaw) / 2);
     EXPECT_EQ(top_, (xvfb::height - areah) / 2);
@@ -355,30 +355,30 @@ TEST_F(window, opens_centred_titled_not_resizable_and_black) {
     EXPECT_TRUE(near(s.at(-1, -1), white)) << "the root around the window is not white";
 }
 
-TEST_F(window, draws_sprites_lines_points_and_text) {
+TEST_F(Window, DrawsSpritesLinesPointsAndText) {
     ASSERT_EQ(renderer(), "opengl");
     drawpicture();
 }
 
 // The software renderer, SDL's fallback, draws the same picture.
-class window_software : public window {
+class WindowSoftware : public Window {
 protected:
     void SetUp() override {
         setenv("SDL_RENDER_DRIVER", "software", 1);  // wins over the program's choice
-        window::SetUp();
+        Window::SetUp();
     }
     void TearDown() override {
-        window::TearDown();
+        Window::TearDown();
         unsetenv("SDL_RENDER_DRIVER");
     }
 };
 
-TEST_F(window_software, draws_sprites_lines_points_and_text) {
+TEST_F(WindowSoftware, DrawsSpritesLinesPointsAndText) {
     ASSERT_EQ(renderer(), "software");
     drawpicture();
 }
 
-TEST_F(window, drawing_state_outlasts_cls_and_present) {
+TEST_F(Window, DrawingStateOutlastsClsAndPresent) {
     const int dot = p_->loadimage(solid(4, 4, 255, 255, 255, 255));
     p_->setblend(blend::add);
     p_->setcolor(50, 60, 70);
@@ -393,7 +393,7 @@ TEST_F(window, drawing_state_outlasts_cls_and_present) {
     EXPECT_TRUE(sprite(s, 496, 394, 504, 406, rgb{100, 120, 140}));
 }
 
-TEST_F(window, reads_keys_buttons_and_pointer) {
+TEST_F(Window, ReadsKeysButtonsAndPointer) {
     // Before the pointer has moved over the window the position is (0, 0); a
     // key going down and up marks that every earlier event has been taken in.
     ASSERT_TRUE(xdo("keydown a"));
@@ -460,29 +460,29 @@ void dragout(platform& p, int left, int top) {
     EXPECT_EQ(p.mousey(), fy);
 }
 
-TEST_F(window, holds_the_pointer_while_a_button_is_down) {
+TEST_F(Window, HoldsThePointerWhileAButtonIsDown) {
     dragout(*p_, left_, top_);
 }
 
 // The same with SDL's own capture while a button is held turned off: the
 // platform captures the mouse itself.
-class window_without_autocapture : public window {
+class WindowWithoutAutoCapture : public Window {
 protected:
     void SetUp() override {
         setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 1);
-        window::SetUp();
+        Window::SetUp();
     }
     void TearDown() override {
-        window::TearDown();
+        Window::TearDown();
         unsetenv("SDL_MOUSE_AUTO_CAPTURE");
     }
 };
 
-TEST_F(window_without_autocapture, holds_the_pointer_while_a_button_is_down) {
+TEST_F(WindowWithoutAutoCapture, HoldsThePointerWhileAButtonIsDown) {
     dragout(*p_, left_, top_);
 }
 
-TEST_F(window, focus_lost_and_gained_release_everything) {
+TEST_F(Window, FocusLostAndGainedReleaseEverything) {
     ASSERT_TRUE(xdo("mousemove " + std::to_string(left_ + 100) + " " + std::to_string(top_ + 100)));
     ASSERT_TRUE(xdo("mousedown 1 keydown v"));
     ASSERT_TRUE(eventually([&] { return p_->mousedown(1) && p_->keydown(86); }))
@@ -512,7 +512,7 @@ int countcloses(void*, SDL_Event* e) {
     return 0;
 }
 
-TEST_F(window, ignores_the_close_box) {
+TEST_F(Window, IgnoresTheCloseBox) {
     closes = 0;
     SDL_AddEventWatch(countcloses, nullptr);
     ASSERT_TRUE(xclose(server_->display(), win_));
@@ -534,7 +534,7 @@ TEST_F(window, ignores_the_close_box) {
     EXPECT_TRUE(sprite(s, 46, 46, 54, 54, white));
 }
 
-TEST_F(window, interrupt_and_terminate_still_end_the_program) {
+TEST_F(Window, InterruptAndTerminateStillEndTheProgram) {
     // SDL's own handlers would turn them into an ignored SDL_QUIT.
     for (const int sig : {SIGINT, SIGTERM}) {
         EXPECT_EXIT(
@@ -547,7 +547,7 @@ TEST_F(window, interrupt_and_terminate_still_end_the_program) {
     }
 }
 
-TEST_F(window, clock_counts_milliseconds) {
+TEST_F(Window, ClockCountsMilliseconds) {
     const std::uint32_t t0 = p_->millisecs();
     p_->delay(20);
     const std::uint32_t t1 = p_->millisecs();
