@@ -83,9 +83,11 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer away from where the window opens
 
-        opened o = opensdl(title.c_str(), areaw, areah);
+        opened o = opensdl(title.c_str(), areaw, areah, want_);
         ASSERT_NE(o.p, nullptr) << o.why;
         p_ = std::move(o.p);
+        drawing_ = o.drawing;
+        why_ = o.why;
         const std::string ids = sh("xdotool search --name '^" + title + "$'");
         win_ = std::strtoul(ids.c_str(), nullptr, 10);
         ASSERT_NE(win_, 0u) << "no X window titled " << title;
@@ -293,7 +295,7 @@ protected:
         EXPECT_TRUE(text(s, "42", 1, 40, blue, 2));
     }
 
-    /// The name of the SDL renderer drawing in the window.
+    /// The name of the SDL renderer drawing in the window; "none" for the canvas.
     static std::string renderer() {
         for (Uint32 id = 1; id < 256; ++id) {
             if (SDL_Window* w = SDL_GetWindowFromID(id)) {
@@ -306,7 +308,10 @@ protected:
     }
 
     static inline std::unique_ptr<xvfb> server_;
+    backend want_ = backend::automatic;  ///< the back end SetUp() asks for
     std::unique_ptr<platform> p_;
+    backend drawing_ = backend::automatic;  ///< the back end it got
+    std::string why_;
     unsigned long win_ = 0;
     int left_ = 0, top_ = 0;  ///< the drawing area's corner on the screen
 };
@@ -355,16 +360,20 @@ TEST_F(Window, OpensCentredTitledNotResizableAndBlack) {
     EXPECT_TRUE(near(s.at(-1, -1), white)) << "the root around the window is not white";
 }
 
-TEST_F(Window, DrawsSpritesLinesPointsAndText) {
-    ASSERT_EQ(renderer(), "opengl");
-    drawpicture();
-}
+/// One way of drawing: a back end, and for the renderer the SDL render driver
+/// named in the environment (which wins over the layer's choice).
+struct way {
+    const char* name;
+    backend b;
+    const char* driver;  ///< SDL_RENDER_DRIVER, or nullptr
+    const char* sdl;     ///< the SDL renderer expected to draw
+};
 
-// The software renderer, SDL's fallback, draws the same picture.
-class WindowSoftware : public Window {
+class Drawing : public Window, public ::testing::WithParamInterface<way> {
 protected:
     void SetUp() override {
-        setenv("SDL_RENDER_DRIVER", "software", 1);  // wins over the program's choice
+        if (GetParam().driver) setenv("SDL_RENDER_DRIVER", GetParam().driver, 1);
+        want_ = GetParam().b;
         Window::SetUp();
     }
     void TearDown() override {
@@ -373,12 +382,13 @@ protected:
     }
 };
 
-TEST_F(WindowSoftware, DrawsSpritesLinesPointsAndText) {
-    ASSERT_EQ(renderer(), "software");
+TEST_P(Drawing, SpritesLinesPointsAndText) {
+    ASSERT_EQ(drawing_, GetParam().b) << why_;
+    ASSERT_EQ(renderer(), GetParam().sdl);
     drawpicture();
 }
 
-TEST_F(Window, DrawingStateOutlastsClsAndPresent) {
+TEST_P(Drawing, StateOutlastsClsAndPresent) {
     const int dot = p_->loadimage(solid(4, 4, 255, 255, 255, 255));
     p_->setblend(blend::add);
     p_->setcolor(50, 60, 70);
@@ -392,6 +402,14 @@ TEST_F(Window, DrawingStateOutlastsClsAndPresent) {
     const shot s = grabwhen([](const shot& t) { return !near(t.at(500, 400), black); });
     EXPECT_TRUE(sprite(s, 496, 394, 504, 406, rgb{100, 120, 140}));
 }
+
+// SDL's OpenGL renderer for machines with a GPU, and SDL's software renderer,
+// its fallback.
+INSTANTIATE_TEST_SUITE_P(Backends, Drawing,
+                         ::testing::Values(way{"OpenGl", backend::renderer, nullptr, "opengl"},
+                                           way{"SoftwareRenderer", backend::renderer, "software",
+                                               "software"}),
+                         [](const ::testing::TestParamInfo<way>& i) { return i.param.name; });
 
 TEST_F(Window, ReadsKeysButtonsAndPointer) {
     // Before the pointer has moved over the window the position is (0, 0); a
