@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -603,6 +605,85 @@ TEST_F(e2e, without_its_sprite_file_it_still_draws_particles) {
     EXPECT_GT(v.lit, 0);
     EXPECT_EQ(v.odd, 0) << v;
     EXPECT_FALSE(drawnwithsprite(heap_)) << "not the built-in disc";
+}
+
+/// The lines of `text` that begin with `prefix`.
+std::vector<std::string> linesfrom(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+}
+
+TEST_F(e2e, ABadSpriteFileIsNamedOnStderrAndTheDiscDrawnInstead) {
+    const fs::path home = scratch();
+    fs::copy_file(program, home / "driftwell");
+    const fs::path blob = home / "blob.bmp";
+    std::ifstream in(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp", std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(good.size(), 14u + 40u + 32u * 32u * 3u);
+    const auto write = [&](const std::string& bytes) {
+        std::ofstream(blob, std::ios::binary) << bytes;
+    };
+
+    struct bad {
+        const char* what;
+        std::function<void()> make;  ///< puts it in place as blob.bmp
+        std::string reason;          ///< what the line says after the file's name
+    };
+    const std::vector<bad> cases = {
+        // Once a start-up that froze for good: a FIFO, which has no writer.
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(blob.c_str(), 0644), 0); },
+         "a FIFO (named pipe), not a regular file"},
+        {"a directory", [&] { fs::create_directory(blob); }, "a directory"},
+        {"a truncated file", [&] { write(good.substr(0, 1000)); },
+         "truncated: the pixel rows need 3072 bytes from offset 54, the file has 1000"},
+        {"a header claiming 100000 x 100000 pixels",
+         [&] {
+             std::string b = good;
+             b.replace(18, 8, std::string("\xA0\x86\x01\x00\xA0\x86\x01\x00", 8));
+             write(b);
+         },
+         "header claims 100000 x 100000 pixels"},
+        {"a dangling link", [&] { fs::create_symlink(home / "nowhere.bmp", blob); },
+         "a dangling link (it points to nothing)"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", blob); },
+         "a character device, not a regular file"},
+        {"a link to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", blob); },
+         "a character device, not a regular file"},
+        {"missing", [] {}, "missing"},
+    };
+    bool poured = false;
+    for (const bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(blob);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        // Started from elsewhere; start() waits for the first frame, so a
+        // start-up that hangs fails here.
+        ASSERT_NO_FATAL_FAILURE(start(home / "driftwell", "/"));
+        if (!poured) {  // once is enough to see the disc
+            ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+            EXPECT_FALSE(drawnwithsprite(heap_)) << "not the built-in disc";
+            EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
+            poured = true;
+        }
+        ASSERT_TRUE(xdo("keydown Escape"));
+        const std::optional<int> status = ended();
+        ASSERT_TRUE(xdo("keyup Escape"));
+        ASSERT_TRUE(status) << "still running 20 s after Escape";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "wait status " << *status << output();
+
+        std::ifstream log(log_);
+        const std::string text{std::istreambuf_iterator<char>(log),
+                               std::istreambuf_iterator<char>()};
+        const std::vector<std::string> lines = linesfrom(text, "driftwell:");
+        EXPECT_EQ(lines, std::vector<std::string>{"driftwell: " + blob.string() + ": " + c.reason +
+                                                  "; drawing a plain disc instead"})
+            << text;
+    }
 }
 
 }  // namespace
