@@ -6,6 +6,7 @@
 
 #include "bmp.h"
 #include "game.h"
+#include "icon.h"
 #include "sdl.h"
 #include "startdir.h"
 
@@ -34,6 +35,7 @@ int main() {
     // was started from is not its sprite.
     const bool home = startdir();
 
+    nameapp();  // the window class the desktop entry names
     opened o = opensdl("Driftwell", 1024, 768);
     if (!o.p) {
         std::fprintf(stderr, "driftwell: %s\n", o.why.c_str());
