@@ -33,6 +33,7 @@
 #include "bmp.h"
 #include "disc.h"
 #include "font.h"
+#include "icon.h"
 #include "xvfb.h"
 
 namespace {
@@ -684,6 +685,67 @@ TEST_F(e2e, ABadSpriteFileIsNamedOnStderrAndTheDiscDrawnInstead) {
                                                   "; drawing a plain disc instead"})
             << text;
     }
+}
+
+/// The numbers of a property as `xprop -notype 32c` prints it ("NAME = 1, 2, ...").
+std::vector<unsigned long> cardinals(const std::string& text) {
+    std::vector<unsigned long> v;
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) return v;
+    std::istringstream in(text.substr(eq + 1));
+    std::string item;
+    while (std::getline(in, item, ',')) v.push_back(std::stoul(item));
+    return v;
+}
+
+TEST_F(e2e, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself) {
+    // The installed program when the install tests name it, or else a link to
+    // the one built here, in a folder of its own: bin/driftwell, as installed.
+    fs::path link;
+    if (const char* installed = std::getenv("DRIFTWELL_INSTALLED")) {
+        link = installed;
+    } else {
+        link = scratch() / "bin" / "driftwell";
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(program, link);
+    }
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    ASSERT_FALSE(fs::exists(link.parent_path() / "blob.bmp"));
+    ASSERT_FALSE(fs::exists("/blob.bmp"));
+
+    ASSERT_NO_FATAL_FAILURE(start(link, "/"));
+    const std::string id = std::to_string(win_);
+    // Its class is the desktop entry's StartupWMClass, its icon the one
+    // installed for desktops, as the window's own pixels.
+    EXPECT_EQ(sh("xprop -id " + id + " WM_CLASS"),
+              "WM_CLASS(STRING) = \"org.driftwell.Driftwell\", \"org.driftwell.Driftwell\"\n");
+    const std::vector<unsigned long> icon =
+        cardinals(sh("xprop -id " + id + " -notype 32c _NET_WM_ICON"));
+    const image want = iconimage(64);
+    ASSERT_EQ(icon.size(), 2u + 64u * 64u);
+    EXPECT_EQ(icon[0], 64u);
+    EXPECT_EQ(icon[1], 64u);
+    long differ = 0;
+    for (std::size_t i = 0; i < 64u * 64u; ++i) {
+        const std::uint8_t* p = &want.rgba[i * 4];
+        const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 |
+                                   static_cast<unsigned long>(p[0]) << 16 |
+                                   static_cast<unsigned long>(p[1]) << 8 | p[2];
+        differ += icon[2 + i] != argb;
+    }
+    EXPECT_EQ(differ, 0) << "icon pixels unlike the design";
+
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+    EXPECT_TRUE(drawnwithsprite(heap_));
+    EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
+    ASSERT_TRUE(xdo("keydown Escape"));
+    const std::optional<int> status = ended();
+    ASSERT_TRUE(status) << "still running 20 s after Escape";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "wait status " << *status << output();
+    std::ifstream log(log_);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(linesfrom(text, "driftwell:"), std::vector<std::string>{}) << text;
 }
 
 }  // namespace
