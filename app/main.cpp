@@ -1,21 +1,52 @@
 // Driftwell: pour a liquid of particles with the mouse; Escape ends it.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "bmp.h"
 #include "game.h"
+#include "icon.h"
 #include "sdl.h"
 #include "startdir.h"
 
-int main() {
-    // The sprite sits beside the program. If the folder cannot be entered the
-    // sprite is simply not found and the built-in disc stands in for it.
-    startdir();
+namespace {
+constexpr const char* spritefile = "blob.bmp";  ///< beside the program
 
+/// The sprite, or nothing with one line on stderr that says why the built-in
+/// disc stands in for it.
+std::optional<image> sprite() {
+    std::string why;
+    std::optional<image> img = loadbmp(spritefile, &why);
+    if (!img) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        const std::string name = error ? spritefile : (folder / spritefile).string();
+        std::fprintf(stderr, "driftwell: %s: %s; drawing a plain disc instead\n", name.c_str(),
+                     why.c_str());
+    }
+    return img;
+}
+}  // namespace
+
+int main() {
+    // The sprite sits beside the program. If that folder cannot be entered the
+    // built-in disc stands in for it: a blob.bmp in whatever folder the program
+    // was started from is not its sprite.
+    const bool home = startdir();
+
+    nameapp();  // the window class the desktop entry names
     opened o = opensdl("Driftwell", 1024, 768);
     if (!o.p) {
         std::fprintf(stderr, "driftwell: %s\n", o.why.c_str());
         return 1;
     }
-    game g(*o.p, loadbmp("blob.bmp"));
+    if (!home) {
+        std::fprintf(stderr,
+                     "driftwell: cannot enter the program's own folder to read %s; drawing a "
+                     "plain disc instead\n",
+                     spritefile);
+    }
+    game g(*o.p, home ? sprite() : std::nullopt);
     return g.run();
 }

@@ -2,10 +2,14 @@
 // with the mouse and keyboard played by a script, timing where each frame's
 // work goes. Needs an X11 display; bench/xvfb-run gives it a private Xvfb.
 //
-//   frame_bench [--frames N] [--no-batching] [--sprite FILE]
-//               [--csv FILE] [--peer-sprite FILE]
+//   frame_bench [--frames N | --minutes M] [--backend NAME] [--no-batching]
+//               [--sprite FILE] [--csv FILE] [--peer-sprite FILE]
 //
 // --frames N        frames to run (default 3600, one minute at 60 per second)
+// --minutes M       soak: run M minutes (3600 M frames, M may be a fraction), the
+//                   script repeated every minute, and report resident memory,
+//                   particles gone astray and late frames minute by minute
+// --backend NAME    automatic (default), renderer or canvas
 // --no-batching     SDL_RENDER_BATCHING=0: every sprite is its own draw call
 // --sprite FILE     the sprite (default: assets/blob.bmp of the source tree)
 // --csv FILE        also write every frame's figures to FILE
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +66,8 @@ std::string loadavg() {
     return text;
 }
 
-// The script. A run of n frames is cut into four phases by frame number:
+// The script. A run of n frames (in a soak, each minute of it) is cut into four
+// phases by frame number:
 //
 //   pour     [0, 0.30 n)      left button held, the pointer sweeping to and fro
 //                             across the width at y = 150, about 8 px a frame.
@@ -75,8 +81,10 @@ std::string loadavg() {
 //   streaks  [0.80 n, n)      V held: streaks while the clump falls back.
 //
 // A frame is counted at its cls(); every input query after it answers for that
-// frame. Escape is answered down once n frames are done (or when a real Escape
-// is pressed in the window), so game::run() returns.
+// frame. Escape is answered down once the run's frames are done (or when a real
+// Escape is pressed in the window), so game::run() returns. A soak repeats the
+// script every 3600 frames; the store stays full at the pouring cap after the
+// first pour.
 enum phase { pour, settled, pull, streaks, phases };
 constexpr std::array<const char*, phases> phasenames{"pour", "settled", "pull", "streaks"};
 
@@ -101,7 +109,40 @@ struct sample {
     double input = 0;    ///< inside SDL's input queries (part of sim and drawing)
     double cpu = 0;      ///< process CPU time since the previous frame ended
     int particles = 0;   ///< in the store when the frame ended
+    int nonfinite = 0;   ///< of those, with a position that is not finite
+    int outside = 0;     ///< of those, outside the world
+    float beyond = 0;    ///< how far the farthest of those lay outside it, px
 };
+
+/// Counts the particles of `s` whose position is not finite or lies outside the
+/// world, 0 <= x <= 1024, 0 <= y <= 766 (the walls, the ceiling and the floor's
+/// lowest point), into `out`. Only a particle's own motion step puts it back
+/// inside: the pair pushes that follow it in the sweep may leave it a little
+/// outside until its next step, so `beyond` tells a nudge from an escape.
+void astray(const store& s, sample& out) {
+    for (std::int32_t i = 0; i < s.vcount; ++i) {
+        const verlet& v = *s.verlets[static_cast<std::size_t>(i)];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            ++out.nonfinite;
+            continue;
+        }
+        const float by = std::max({0.0f - v.x, v.x - 1024.0f, 0.0f - v.y, v.y - 766.0f});
+        if (by > 0) {
+            ++out.outside;
+            out.beyond = std::max(out.beyond, by);
+        }
+    }
+}
+
+/// A "Vm...:" field of /proc/self/status, in MB; -1 if it cannot be read.
+double vm(const char* field) {
+    std::ifstream in("/proc/self/status");
+    const std::string key = std::string(field) + ":";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024;  // kB
+    }
+    return -1;
+}
 
 /// The real platform with the devices replaced by the script and a stopwatch
 /// on the frame's landmarks. Drawing, clock, sleep and present pass through.
@@ -110,8 +151,13 @@ struct sample {
 /// figures.
 class scripted final : public platform {
 public:
-    scripted(platform& real, long frames) : real_(real), frames_(frames) {
-        samples_.reserve(static_cast<std::size_t>(frames));
+    /// `frames` in all, the script repeated every `cycle` frames. With `each`, the
+    /// samples are handed to it and dropped at the end of every cycle, so that a
+    /// long run keeps no more than one cycle of them; otherwise all are kept.
+    scripted(platform& real, long frames, long cycle,
+             std::function<void(const std::vector<sample>&)> each = {})
+        : real_(real), frames_(frames), cycle_(cycle), each_(std::move(each)) {
+        samples_.reserve(static_cast<std::size_t>(each_ ? cycle : frames));
     }
 
     void watch(const store& s) { store_ = &s; }
@@ -125,7 +171,7 @@ public:
             cpuprev_ = cpums();
             cpustarted_ = true;
         }
-        phase_ = phaseof(done_, frames_);
+        phase_ = phaseof(done_ % cycle_, cycle_);
         move();
         real_.cls();
     }
@@ -207,7 +253,7 @@ public:
 
     const std::vector<sample>& samples() const { return samples_; }
     /// s, from the pacer's first clock reading to the end of the last present().
-    double wall() const { return samples_.empty() ? 0 : ms(start_, end_) / 1e3; }
+    double wall() const { return done_ == 0 ? 0 : ms(start_, end_) / 1e3; }
 
 private:
     /// The landmarks of the frame under way.
@@ -237,7 +283,7 @@ private:
 
     /// The pointer for frame done_ (see the script above).
     void move() {
-        const long first = done_ - phasestart(phase_, frames_);
+        const long first = done_ % cycle_ - phasestart(phase_, cycle_);
         if (phase_ == pour) {
             constexpr long turn = 240;  ///< frames for one sweep there and back
             const long k = first % turn;
@@ -265,13 +311,20 @@ private:
         s.cpu = c - cpuprev_;
         cpuprev_ = c;
         s.particles = store_ ? store_->vcount : 0;
+        if (store_) astray(*store_, s);
         samples_.push_back(s);
         end_ = f_.pend;
         ++done_;
+        if (each_ && (done_ % cycle_ == 0 || done_ == frames_)) {
+            each_(samples_);
+            samples_.clear();
+        }
     }
 
     platform& real_;
     const long frames_;
+    const long cycle_;  ///< frames in one run of the script
+    const std::function<void(const std::vector<sample>&)> each_;
     const store* store_ = nullptr;
 
     long done_ = 0;  ///< frames presented
@@ -415,15 +468,72 @@ bool writepeer(const image& img, const char* path) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: frame_bench [--frames N] [--no-batching] "
-                 "[--sprite FILE] [--csv FILE] [--peer-sprite FILE]\n");
+                 "usage: frame_bench [--frames N | --minutes M] [--backend "
+                 "automatic|renderer|canvas] [--no-batching] [--sprite FILE] [--csv FILE] "
+                 "[--peer-sprite FILE]\n");
     return 2;
+}
+
+/// Runs `frames` frames as a soak, the script repeated every minute: one line a
+/// minute and a closing `frame_bench soak:` line. The exit status of the run.
+int soak(platform& real, std::optional<image> sprite, long frames) {
+    constexpr long minute = 3600;  ///< frames
+    const long cycle = std::min(frames, minute);
+    // Per minute: memory when it ended, the most particles not finite or
+    // outside the world at the end of any of its frames and the farthest out.
+    std::printf("\n%-6s %7s %7s %5s %6s %4s %7s %5s  %13s\n", "minute", "rss MB", "peak MB",
+                "parts", "nonfin", "out", "out px", "late", "work p50 p99");
+    long minutes = 0, late = 0, done = 0;
+    sample worst;  ///< the most of each kind of stray over the run
+    sample last;   ///< the last frame's
+    scripted bench(real, frames, cycle, [&](const std::vector<sample>& these) {
+        const figures f = summarise(these, 0, these.size());
+        sample most;
+        for (const sample& x : these) {
+            most.nonfinite = std::max(most.nonfinite, x.nonfinite);
+            most.outside = std::max(most.outside, x.outside);
+            most.beyond = std::max(most.beyond, x.beyond);
+        }
+        worst.nonfinite = std::max(worst.nonfinite, most.nonfinite);
+        worst.outside = std::max(worst.outside, most.outside);
+        worst.beyond = std::max(worst.beyond, most.beyond);
+        if (!these.empty()) last = these.back();
+        late += f.late;
+        done += f.frames;
+        std::printf("%6ld %7.1f %7.1f %5d %6d %4d %7.3f %5ld  %6.2f %6.2f\n", ++minutes,
+                    vm("VmRSS"), vm("VmHWM"), f.particles, most.nonfinite, most.outside,
+                    static_cast<double>(most.beyond), f.late, f.work50, f.work99);
+        std::fflush(stdout);
+    });
+    game g(bench, std::move(sprite));
+    bench.watch(g.particles());
+    const double rssstart = vm("VmRSS");
+    const int status = g.run();
+    const double rssend = vm("VmRSS");
+    const double peak = vm("VmHWM");
+
+    const double wall = bench.wall();
+    std::printf("\npaced: %ld frames in %.3f s = %.3f frames/s\n", done, wall,
+                wall > 0 ? static_cast<double>(done) / wall : 0);
+    if (done < frames) std::printf("stopped early by Escape after %ld frames\n", done);
+    std::printf(
+        "particles at the end: %d, %d not finite, %d outside the world (by %.3f px at "
+        "most)\n",
+        last.particles, last.nonfinite, last.outside, static_cast<double>(last.beyond));
+    std::printf(
+        "frame_bench soak: minutes %.2f frames %ld rss start %.1f MB peak %.1f MB end %.1f MB "
+        "nonfinite %d outside %d (by %.3f px at most) late %ld exit status %d\n",
+        static_cast<double>(done) / minute, done, rssstart, peak, rssend, worst.nonfinite,
+        worst.outside, static_cast<double>(worst.beyond), late, status);
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     long frames = 3600;
+    bool soaking = false;
+    backend want = backend::automatic;
     bool batching = true;
     std::string spritefile = DRIFTWELL_SOURCE_DIR "/assets/blob.bmp";
     const char* peer = nullptr;
@@ -435,6 +545,23 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             frames = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || frames < 1 || frames > 1'000'000) return usage();
+        } else if (a == "--minutes" && more) {
+            char* end = nullptr;
+            const double minutes = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(minutes > 0 && minutes <= 24 * 60)) return usage();
+            frames = std::max(1L, std::lround(minutes * 3600));
+            soaking = true;
+        } else if (a == "--backend" && more) {
+            const std::string name = argv[++i];
+            if (name == nameof(backend::automatic)) {
+                want = backend::automatic;
+            } else if (name == nameof(backend::renderer)) {
+                want = backend::renderer;
+            } else if (name == nameof(backend::canvas)) {
+                want = backend::canvas;
+            } else {
+                return usage();
+            }
         } else if (a == "--no-batching") {
             batching = false;
         } else if (a == "--sprite" && more) {
@@ -447,6 +574,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
+    if (soaking && csv) return usage();  // a soak keeps no more than a minute of frames
 
     std::optional<image> sprite = loadbmp(spritefile);
     if (peer) {
@@ -459,14 +587,16 @@ int main(int argc, char** argv) {
 
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
-    opened o = opensdl("Driftwell", 1024, 768);
+    opened o = opensdl("Driftwell", 1024, 768, want);
     if (!o.p) {
-        std::fprintf(stderr, "frame_bench: %s\n", o.why.c_str());
+        std::fprintf(stderr, "frame_bench: back end %s asked for: %s\n", nameof(want),
+                     o.why.c_str());
         return 1;
     }
     platform& real = *o.p;
 
     std::printf("frame_bench: %ld frames; %s\n", frames, describe().c_str());
+    std::printf("back end %s (asked for %s): %s\n", nameof(o.drawing), nameof(want), o.why.c_str());
     const char* hint = SDL_GetHint(SDL_HINT_RENDER_BATCHING);
     const std::string batchhint = hint ? hint : "unset";
     if (sprite) {
@@ -476,8 +606,9 @@ int main(int argc, char** argv) {
         std::printf("sprite %s unreadable: the built-in disc is drawn\n", spritefile.c_str());
     }
     std::fflush(stdout);
+    if (soaking) return soak(real, std::move(sprite), frames);
 
-    scripted bench(real, frames);
+    scripted bench(real, frames, frames);
     game g(bench, std::move(sprite));
     bench.watch(g.particles());
     int status = g.run();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@
 #include "bmp.h"
 #include "disc.h"
 #include "font.h"
+#include "icon.h"
 #include "xvfb.h"
 
 namespace {
@@ -602,6 +605,146 @@ TEST_F(EndToEnd, WithoutItsSpriteFileItStillDrawsParticles) {
     EXPECT_GT(v.lit, 0);
     EXPECT_EQ(v.odd, 0) << v;
     EXPECT_FALSE(drawnwithsprite(heap_)) << "not the built-in disc";
+}
+
+/// The lines of `text` that begin with `prefix`.
+std::vector<std::string> linesfrom(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+}
+
+TEST_F(e2e, ABadSpriteFileIsNamedOnStderrAndTheDiscDrawnInstead) {
+    const fs::path home = scratch();
+    fs::copy_file(program, home / "driftwell");
+    const fs::path blob = home / "blob.bmp";
+    std::ifstream in(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp", std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(good.size(), 14u + 40u + 32u * 32u * 3u);
+    const auto write = [&](const std::string& bytes) {
+        std::ofstream(blob, std::ios::binary) << bytes;
+    };
+
+    struct bad {
+        const char* what;
+        std::function<void()> make;  ///< puts it in place as blob.bmp
+        std::string reason;          ///< what the line says after the file's name
+    };
+    const std::vector<bad> cases = {
+        // Once a start-up that froze for good: a FIFO, which has no writer.
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(blob.c_str(), 0644), 0); },
+         "a FIFO (named pipe), not a regular file"},
+        {"a directory", [&] { fs::create_directory(blob); }, "a directory"},
+        {"a truncated file", [&] { write(good.substr(0, 1000)); },
+         "truncated: the pixel rows need 3072 bytes from offset 54, the file has 1000"},
+        {"a header claiming 100000 x 100000 pixels",
+         [&] {
+             std::string b = good;
+             b.replace(18, 8, std::string("\xA0\x86\x01\x00\xA0\x86\x01\x00", 8));
+             write(b);
+         },
+         "header claims 100000 x 100000 pixels"},
+        {"a dangling link", [&] { fs::create_symlink(home / "nowhere.bmp", blob); },
+         "a dangling link (it points to nothing)"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", blob); },
+         "a character device, not a regular file"},
+        {"a link to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", blob); },
+         "a character device, not a regular file"},
+        {"missing", [] {}, "missing"},
+    };
+    bool poured = false;
+    for (const bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(blob);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        // Started from elsewhere; start() waits for the first frame, so a
+        // start-up that hangs fails here.
+        ASSERT_NO_FATAL_FAILURE(start(home / "driftwell", "/"));
+        if (!poured) {  // once is enough to see the disc
+            ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+            EXPECT_FALSE(drawnwithsprite(heap_)) << "not the built-in disc";
+            EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
+            poured = true;
+        }
+        ASSERT_TRUE(xdo("keydown Escape"));
+        const std::optional<int> status = ended();
+        ASSERT_TRUE(xdo("keyup Escape"));
+        ASSERT_TRUE(status) << "still running 20 s after Escape";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "wait status " << *status << output();
+
+        std::ifstream log(log_);
+        const std::string text{std::istreambuf_iterator<char>(log),
+                               std::istreambuf_iterator<char>()};
+        const std::vector<std::string> lines = linesfrom(text, "driftwell:");
+        EXPECT_EQ(lines, std::vector<std::string>{"driftwell: " + blob.string() + ": " + c.reason +
+                                                  "; drawing a plain disc instead"})
+            << text;
+    }
+}
+
+/// The numbers of a property as `xprop -notype 32c` prints it ("NAME = 1, 2, ...").
+std::vector<unsigned long> cardinals(const std::string& text) {
+    std::vector<unsigned long> v;
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) return v;
+    std::istringstream in(text.substr(eq + 1));
+    std::string item;
+    while (std::getline(in, item, ',')) v.push_back(std::stoul(item));
+    return v;
+}
+
+TEST_F(e2e, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself) {
+    // The installed program when the install tests name it, or else a link to
+    // the one built here, in a folder of its own: bin/driftwell, as installed.
+    fs::path link;
+    if (const char* installed = std::getenv("DRIFTWELL_INSTALLED")) {
+        link = installed;
+    } else {
+        link = scratch() / "bin" / "driftwell";
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(program, link);
+    }
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    ASSERT_FALSE(fs::exists(link.parent_path() / "blob.bmp"));
+    ASSERT_FALSE(fs::exists("/blob.bmp"));
+
+    ASSERT_NO_FATAL_FAILURE(start(link, "/"));
+    const std::string id = std::to_string(win_);
+    // Its class is the desktop entry's StartupWMClass, its icon the one
+    // installed for desktops, as the window's own pixels.
+    EXPECT_EQ(sh("xprop -id " + id + " WM_CLASS"),
+              "WM_CLASS(STRING) = \"org.driftwell.Driftwell\", \"org.driftwell.Driftwell\"\n");
+    const std::vector<unsigned long> icon =
+        cardinals(sh("xprop -id " + id + " -notype 32c _NET_WM_ICON"));
+    const image want = iconimage(64);
+    ASSERT_EQ(icon.size(), 2u + 64u * 64u);
+    EXPECT_EQ(icon[0], 64u);
+    EXPECT_EQ(icon[1], 64u);
+    long differ = 0;
+    for (std::size_t i = 0; i < 64u * 64u; ++i) {
+        const std::uint8_t* p = &want.rgba[i * 4];
+        const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 |
+                                   static_cast<unsigned long>(p[0]) << 16 |
+                                   static_cast<unsigned long>(p[1]) << 8 | p[2];
+        differ += icon[2 + i] != argb;
+    }
+    EXPECT_EQ(differ, 0) << "icon pixels unlike the design";
+
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
+    EXPECT_TRUE(drawnwithsprite(heap_));
+    EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
+    ASSERT_TRUE(xdo("keydown Escape"));
+    const std::optional<int> status = ended();
+    ASSERT_TRUE(status) << "still running 20 s after Escape";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "wait status " << *status << output();
+    std::ifstream log(log_);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(linesfrom(text, "driftwell:"), std::vector<std::string>{}) << text;
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 /// Decodes a BMP held in memory. Accepts only the uncompressed form with the
 /// 40-byte information header at 1, 4, 8, 24 or 32 bits per pixel, rows stored
 /// bottom-up and padded to 4 bytes. Anything else, or anything truncated or
-/// malformed, gives no image. 32-bit images keep their own alpha (unless every alpha
-/// byte is 0, the usual unused fourth byte: then they are opaque); every other
+/// malformed, gives no image, and `why` (when given) a short reason such as
+/// "unsupported compression 1". 32-bit images keep their own alpha (unless every
+/// alpha byte is 0, the usual unused fourth byte: then they are opaque); every other
 /// image comes back opaque and unmasked (see mask()).
-std::optional<image> readbmp(std::span<const std::uint8_t> bytes);
+std::optional<image> readbmp(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
 
 /// Turns every exactly-black pixel transparent, colouring it with the truncated
 /// average of its non-black neighbours (of the eight around it) so that linear
@@ -23,5 +24,9 @@ std::optional<image> readbmp(std::span<const std::uint8_t> bytes);
 void mask(image& img);
 
 /// Reads a file and decodes it with readbmp(); masks it unless it has 32 bits per
-/// pixel. No image when the file is missing, unreadable or not accepted.
-std::optional<image> loadbmp(const std::string& path);
+/// pixel. Only a regular file is read, never more than a bound far above any image
+/// the reader accepts, and opening it never waits (a FIFO or a device is refused,
+/// not read). No image when the file is missing, not a regular file, too large,
+/// unreadable or not accepted; `why` (when given) then says which, in a few words
+/// ("missing", "a FIFO, not a regular file", "truncated: ...").
+std::optional<image> loadbmp(const std::string& path, std::string* why = nullptr);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "icon.h"
 #include "renderer.h"
 #include "sdl.h"
 #include "software.h"
@@ -95,6 +96,7 @@ opened opensdl(const char* title, int w, int h, backend want) {
         return out;
     }
     auto wnd = std::make_unique<window>(win);  // closes the window and SDL on every way out
+    seticon(win);
 
     (void)want;  // one back end so far
     SDL_Renderer* ren = makerenderer(win, false);
