@@ -617,7 +617,7 @@ std::vector<std::string> linesfrom(const std::string& text, const std::string& p
     return found;
 }
 
-TEST_F(e2e, ABadSpriteFileIsNamedOnStderrAndTheDiscDrawnInstead) {
+TEST_F(EndToEnd, ABadSpriteFileIsNamedOnStderrAndTheDiscDrawnInstead) {
     const fs::path home = scratch();
     fs::copy_file(program, home / "driftwell");
     const fs::path blob = home / "blob.bmp";
@@ -697,7 +697,7 @@ std::vector<unsigned long> cardinals(const std::string& text) {
     return v;
 }
 
-TEST_F(e2e, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself) {
+TEST_F(EndToEnd, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself) {
     // The installed program when the install tests name it, or else a link to
     // the one built here, in a folder of its own: bin/driftwell, as installed.
     fs::path link;
