@@ -1,6 +1,13 @@
 // The CPU canvas: Driftwell's drawing done in memory, into 32-bit pixels, for
 // machines where the only OpenGL is a software rasteriser. Plain C++: a
 // window layer only hands it the pixels and shows them.
+//
+// It draws the picture the SDL renderer back end draws on Mesa's llvmpipe:
+// the same pixel rules for lines, points and text, and for filtered images the
+// same fixed-point filtering and blending (see filter.h). An image drawn
+// additively again and again with one scale, colour and alpha (the particle
+// sprite) is drawn from pre-filtered copies at sub-pixel phases (stamps.h),
+// within 1/32 px of where it was asked for.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +15,10 @@
 #include <vector>
 
 #include "image.h"
+#include "kernels.h"
 #include "pixels.h"
+#include "sampler.h"
+#include "stamps.h"
 
 /// Which inner loops the canvas runs; every choice gives the same pixels.
 enum class kernel { scalar, sse2, avx2 };
@@ -21,7 +31,7 @@ public:
         bool operator==(const band&) const = default;
     };
 
-    /// Draws into w x h pixels of its own.
+    /// Draws into w x h pixels of its own, black to begin with.
     canvas(int w, int h);
     /// Draws into the caller's pixels: row y starts at px + y * pitch (pitch in
     /// pixels, at least w). They must stay valid while the canvas draws.
@@ -46,6 +56,14 @@ public:
     int height() const { return h_; }
     /// Pixel (x, y) as 0xAARRGGBB; the alpha byte is always 0xFF.
     std::uint32_t at(int x, int y) const { return px_[static_cast<std::size_t>(y) * pitch_ + x]; }
+    /// Row 0 of the pixels drawn into; `pitch()` pixels from one row to the next.
+    const std::uint32_t* pixels() const { return px_; }
+    int pitch() const { return pitch_; }
+
+    /// Draws into other pixels of the same size from now on (a window whose
+    /// surface was made anew). Their contents are unknown: the next cls()
+    /// clears them all, and every row counts as changed.
+    void drawinto(std::uint32_t* px, int pitch);
 
     /// The rows whose pixels may have changed since the last call, as bands in
     /// ascending order; forgets them. What a window needs to show again.
@@ -59,10 +77,38 @@ public:
     static bool supports(kernel k);
 
 private:
+    /// Rows [first, last) have been drawn on (clipped to the area beforehand).
+    void touch(int first, int last);
+    /// Filters picture p over the clipped block [cx0, cx1) x [cy0, cy1) of the
+    /// quad from (x0, y0), size w x h px (mirrored as told), in the current state.
+    void filtered(const picture& p, float x0, float y0, float w, float h, bool mx, bool my, int cx0,
+                  int cy0, int cx1, int cy1);
+    /// Draws the block from the stamp nearest the phase of quad (x0, y0), w x h,
+    /// whose covered pixels start at (first column, first row); false when the
+    /// quad cannot be stamped (the caller filters it instead).
+    bool stamped(int img, const picture& p, float x0, float y0, float w, float h, bool mx, bool my,
+                 int firstcol, int firstrow, int cx0, int cy0, int cx1, int cy1);
+    /// The pen's colour as lines, points and glyphs add or paint it.
+    std::uint32_t pen() const;
+    /// Adds pen to pixel (x, y), or paints it, by the blend mode; already clipped.
+    void dab(int x, int y, std::uint32_t ink);
+    void drawglyph(const std::uint8_t* rows, float x0, float y0, float w, float h,
+                   std::uint32_t ink);
+
     int w_, h_;
     int pitch_;  ///< pixels from one row to the next
     std::vector<std::uint32_t> own_;
     std::uint32_t* px_;
     kernel kernel_ = kernel::scalar;
+    const kernelset* k_ = &scalarkernels;
     pixels::state state_;
+
+    std::vector<picture> pictures_;
+    stamps stamps_;
+    std::vector<std::uint8_t> drawn_;    ///< per row: drawn on since the last cls()
+    std::vector<std::uint8_t> changed_;  ///< per row: changed since the last takechanged()
+    // Scratch, kept to spare allocations.
+    std::vector<tap> xs_, ys_;
+    std::vector<std::uint32_t> row_;
+    std::vector<std::uint8_t> bits_;
 };
