@@ -240,6 +240,47 @@ TEST(Canvas, SpriteAtAFractionalPositionMatchesABilinearReference) {
     }
 }
 
+// At the phases the pre-filtered copies are made for (every 1/16 px), drawing
+// from them is exactly filtering in place, mirrored or not.
+TEST(Canvas, CopiesAtTheirOwnPhasesAreExactlyTheFilteredSprite) {
+    const image blob = sprite();
+    for (const float scale : {1.5f, -1.5f, 2.0f}) {
+        canvas copies(400, 300), exact(400, 300);
+        exact.usestamps(false);
+        for (canvas* c : {&copies, &exact}) {
+            const int img = c->loadimage(blob);
+            c->setblend(blend::add);
+            c->setcolor(100, 100, 255);
+            c->setalpha(0.8f);
+            c->setscale(scale, scale);
+            const float half = 16 * std::abs(scale);
+            for (int k = 0; k < 16; ++k) {
+                // The first covered column's centre k/16 px right of the quad's
+                // left edge; the first covered row's (k + 1)/16 px below the top.
+                const float x = 20.5f + 24 * k - k / 16.0f + half;
+                const float y = 20.5f + 16 * k - (k + 1) / 16.0f + half;
+                c->drawimage(img, x, y);
+                c->drawimage(img, x + 0.03125f,
+                             y + 150);  // between phases: both ways roughly alike
+            }
+        }
+        int far = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (y < 150) {
+                    ASSERT_EQ(copies.at(x, y), exact.at(x, y))
+                        << "(" << x << "," << y << ") at scale " << scale;
+                } else {
+                    const rgb a = at(copies, x, y), b = at(exact, x, y);
+                    far += std::max(
+                               {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 3;
+                }
+            }
+        }
+        EXPECT_EQ(far, 0) << "scale " << scale;
+    }
+}
+
 TEST(Canvas, OverlappingSpritesAddUpToAFullChannel) {
     canvas c(64, 64);
     const int dot = c.loadimage(solid(16, 16, 255, 255, 255, 255));

@@ -183,8 +183,9 @@ void canvas::drawimage(int img, float x, float y) {
     const int cy0 = std::max(rows.first, 0), cy1 = std::min(rows.first + rows.count, h_);
     if (cx0 >= cx1 || cy0 >= cy1) return;
     touch(cy0, cy1);
-    if (state_.mode == blend::add && stamped(img, p, q.x0, q.y0, q.w, q.h, q.mx, q.my, cols.first,
-                                             rows.first, cx0, cy0, cx1, cy1)) {
+    if (stamping_ && state_.mode == blend::add &&
+        stamped(img, p, q.x0, q.y0, q.w, q.h, q.mx, q.my, cols.first, rows.first, cx0, cy0, cx1,
+                cy1)) {
         return;
     }
     filtered(p, q.x0, q.y0, q.w, q.h, q.mx, q.my, cx0, cy0, cx1, cy1);

@@ -76,6 +76,11 @@ public:
     bool usekernels(kernel k);
     static bool supports(kernel k);
 
+    /// Whether an image drawn additively at a whole-pixel size comes from the
+    /// pre-filtered copies (the default) or is filtered exactly at its position
+    /// like any other; for tests and benchmarks.
+    void usestamps(bool on) { stamping_ = on; }
+
 private:
     /// Rows [first, last) have been drawn on (clipped to the area beforehand).
     void touch(int first, int last);
@@ -105,6 +110,7 @@ private:
 
     std::vector<picture> pictures_;
     stamps stamps_;
+    bool stamping_ = true;
     std::vector<std::uint8_t> drawn_;    ///< per row: drawn on since the last cls()
     std::vector<std::uint8_t> changed_;  ///< per row: changed since the last takechanged()
     // Scratch, kept to spare allocations.

@@ -26,20 +26,33 @@ int nearest(float d, float size, int n, bool mirror) {
     return u >= static_cast<float>(n) ? n - 1 : static_cast<int>(u);
 }
 
+namespace {
+/// Edge e in 1/256 px, rounded to nearest (ties to even).
+std::int64_t snap(float e) {
+    return static_cast<std::int64_t>(std::nearbyint(std::clamp<double>(e, -reach, reach) * 256));
+}
+/// floor(a / 256) and ceil(a / 256) for any sign.
+std::int64_t floor256(std::int64_t a) {
+    return a >= 0 ? a / 256 : -((-a + 255) / 256);
+}
+std::int64_t ceil256(std::int64_t a) {
+    return -floor256(-a);
+}
+}  // namespace
+
 run columns(float lo, float hi) {
     if (std::isnan(lo) || std::isnan(hi)) return {};
-    // Exact in double: the first centre at or right of each edge.
-    const double a = std::ceil(std::clamp<double>(lo, -reach, reach) - 0.5);
-    const double b = std::ceil(std::clamp<double>(hi, -reach, reach) - 0.5);
+    // Pixel c's centre, in 1/256 px, is 256 c + 128.
+    const std::int64_t a = ceil256(snap(lo) - 128);  // first centre at or right of lo
+    const std::int64_t b = ceil256(snap(hi) - 128);  // first centre at or right of hi
     if (b <= a) return {};
     return {static_cast<int>(a), static_cast<int>(b - a)};
 }
 
 run rows(float lo, float hi) {
     if (std::isnan(lo) || std::isnan(hi)) return {};
-    // The first centre strictly below each edge.
-    const double a = std::floor(std::clamp<double>(lo, -reach, reach) - 0.5) + 1;
-    const double b = std::floor(std::clamp<double>(hi, -reach, reach) - 0.5) + 1;
+    const std::int64_t a = floor256(snap(lo) - 128) + 1;  // first centre below lo
+    const std::int64_t b = floor256(snap(hi) - 128) + 1;  // first centre below hi
     if (b <= a) return {};
     return {static_cast<int>(a), static_cast<int>(b - a)};
 }

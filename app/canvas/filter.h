@@ -10,8 +10,10 @@
 //   across first, rounding to 8 bits, then down.
 // - Colour and alpha modulation and the blend's source x alpha are products of
 //   two 0..255 values, rounded: round(a * b / 255).
-// - A quad covers the pixels whose centres lie inside it: a centre on its left
-//   or bottom edge is in, on its right or top edge out.
+// - A quad covers the pixels whose centres lie inside it once its edges are
+//   snapped to the nearest 1/256 px: a centre on its left or bottom edge is in,
+//   on its right or top edge out. (Texel coordinates come from the edges as
+//   given, not snapped.)
 #pragma once
 
 #include <cstdint>
@@ -38,16 +40,17 @@ std::int32_t linear(float d, float size, int n, bool mirror);
 /// The texel (0..n-1) that nearest filtering reads at d px into the quad.
 int nearest(float d, float size, int n, bool mirror);
 
-/// The pixels a quad edge range [lo, hi) covers along x: centres c + 0.5 with
-/// lo <= c + 0.5 < hi; first is the first such pixel, count how many. Nothing
-/// for NaN; coordinates are held within `reach` px of the origin.
+/// The pixels a quad from lo to hi covers along x: centres c + 0.5 with
+/// lo <= c + 0.5 < hi, the edges snapped to 1/256 px; first is the first such
+/// pixel, count how many. Nothing for NaN; edges far outside any drawing area
+/// are held at 2^24 px.
 struct run {
     int first = 0;
     int count = 0;
 };
 run columns(float lo, float hi);
 /// The same along y, where the top edge is out and the bottom edge in:
-/// lo < c + 0.5 <= hi.
+/// lo < c + 0.5 <= hi, snapped likewise.
 run rows(float lo, float hi);
 
 }  // namespace filter
