@@ -29,26 +29,6 @@ const kernelset* kernelsof(kernel k) {
     return nullptr;
 }
 
-/// The quad the renderer back end gives SDL for a w x h image centred on (x, y):
-/// from (x - w/2, y - h/2), size w x h; a negative size mirrors the image and
-/// the quad starts that much further back.
-struct quad {
-    float x0, y0, w, h;
-    bool mx, my;
-};
-quad centred(float x, float y, float w, float h) {
-    quad q{x - w / 2, y - h / 2, w, h, w < 0, h < 0};
-    if (q.mx) {
-        q.x0 += q.w;
-        q.w = -q.w;
-    }
-    if (q.my) {
-        q.y0 += q.h;
-        q.h = -q.h;
-    }
-    return q;
-}
-
 }  // namespace
 
 canvas::canvas(int w, int h)
@@ -172,39 +152,49 @@ std::vector<canvas::band> canvas::takechanged() {
     return out;
 }
 
+canvas::placed canvas::place(float x0, float y0, float w, float h) const {
+    placed q;
+    q.mx = w < 0;
+    q.my = h < 0;
+    q.x0 = q.mx ? x0 + w : x0;
+    q.y0 = q.my ? y0 + h : y0;
+    q.w = q.mx ? -w : w;
+    q.h = q.my ? -h : h;
+    q.cols = filter::columns(q.x0, q.x0 + q.w);
+    q.rows = filter::rows(q.y0, q.y0 + q.h);
+    q.cx0 = std::max(q.cols.first, 0);
+    q.cx1 = std::min(q.cols.first + q.cols.count, w_);
+    q.cy0 = std::max(q.rows.first, 0);
+    q.cy1 = std::min(q.rows.first + q.rows.count, h_);
+    return q;
+}
+
 void canvas::drawimage(int img, float x, float y) {
     if (img < 0 || static_cast<std::size_t>(img) >= pictures_.size() || !state_.draws()) return;
     const picture& p = pictures_[static_cast<std::size_t>(img)];
-    const quad q =
-        centred(x, y, static_cast<float>(p.w) * state_.sx, static_cast<float>(p.h) * state_.sy);
-    const filter::run cols = filter::columns(q.x0, q.x0 + q.w);
-    const filter::run rows = filter::rows(q.y0, q.y0 + q.h);
-    const int cx0 = std::max(cols.first, 0), cx1 = std::min(cols.first + cols.count, w_);
-    const int cy0 = std::max(rows.first, 0), cy1 = std::min(rows.first + rows.count, h_);
-    if (cx0 >= cx1 || cy0 >= cy1) return;
-    touch(cy0, cy1);
-    if (stamping_ && state_.mode == blend::add &&
-        stamped(img, p, q.x0, q.y0, q.w, q.h, q.mx, q.my, cols.first, rows.first, cx0, cy0, cx1,
-                cy1)) {
-        return;
-    }
-    filtered(p, q.x0, q.y0, q.w, q.h, q.mx, q.my, cx0, cy0, cx1, cy1);
+    // The quad the renderer back end gives SDL: centred on (x, y), its size
+    // the image's times the scale, worked out in floats as it does.
+    const float w = static_cast<float>(p.w) * state_.sx, h = static_cast<float>(p.h) * state_.sy;
+    const placed q = place(x - w / 2, y - h / 2, w, h);
+    if (q.cx0 >= q.cx1 || q.cy0 >= q.cy1) return;
+    touch(q.cy0, q.cy1);
+    if (stamping_ && state_.mode == blend::add && stamped(img, p, q)) return;
+    filtered(p, q);
 }
 
-void canvas::filtered(const picture& p, float x0, float y0, float w, float h, bool mx, bool my,
-                      int cx0, int cy0, int cx1, int cy1) {
-    xs_.resize(static_cast<std::size_t>(cx1 - cx0));
-    for (int c = cx0; c < cx1; ++c) {
-        const float d = (static_cast<float>(c) + 0.5f) - x0;
-        xs_[static_cast<std::size_t>(c - cx0)] = tapof(filter::linear(d, w, p.w, mx), p.w);
+void canvas::filtered(const picture& p, const placed& q) {
+    const int n = q.cx1 - q.cx0;
+    xs_.resize(static_cast<std::size_t>(n));
+    for (int c = q.cx0; c < q.cx1; ++c) {
+        const float d = (static_cast<float>(c) + 0.5f) - q.x0;
+        xs_[static_cast<std::size_t>(c - q.cx0)] = tapof(filter::linear(d, q.w, p.w, q.mx), p.w);
     }
     const tint t{state_.r, state_.g, state_.b, state_.modalpha()};
-    const int n = cx1 - cx0;
     row_.resize(static_cast<std::size_t>(n));
-    for (int r = cy0; r < cy1; ++r) {
-        const float d = (static_cast<float>(r) + 0.5f) - y0;
-        const tap ty = tapof(filter::linear(d, h, p.h, my), p.h);
-        std::uint32_t* dst = px_ + static_cast<std::size_t>(r) * pitch_ + cx0;
+    for (int r = q.cy0; r < q.cy1; ++r) {
+        const float d = (static_cast<float>(r) + 0.5f) - q.y0;
+        const tap ty = tapof(filter::linear(d, q.h, p.h, q.my), p.h);
+        std::uint32_t* dst = px_ + static_cast<std::size_t>(r) * pitch_ + q.cx0;
         if (state_.mode == blend::add) {
             addrow(p, xs_.data(), n, ty, t, row_.data());
             k_->addblock(dst, 0, row_.data(), 0, n, 1);
@@ -214,14 +204,17 @@ void canvas::filtered(const picture& p, float x0, float y0, float w, float h, bo
     }
 }
 
-bool canvas::stamped(int img, const picture& p, float x0, float y0, float w, float h, bool mx,
-                     bool my, int firstcol, int firstrow, int cx0, int cy0, int cx1, int cy1) {
-    // Only whole-pixel sizes cover the same number of pixels at every phase.
-    if (w != std::floor(w) || h != std::floor(h) || w * h > stamps::mostpixels) return false;
-    const int sw = static_cast<int>(w), sh = static_cast<int>(h);
-    // How far into the quad the first covered pixel centres lie: [0, 1] px.
-    const double fx = static_cast<double>(firstcol) + 0.5 - x0;
-    const double fy = static_cast<double>(firstrow) + 0.5 - y0;
+bool canvas::stamped(int img, const picture& p, const placed& q) {
+    // Only a whole-pixel size covers the same number of pixels at every phase.
+    if (q.w != std::floor(q.w) || q.h != std::floor(q.h) || q.w * q.h > stamps::mostpixels) {
+        return false;
+    }
+    const int sw = static_cast<int>(q.w), sh = static_cast<int>(q.h);
+    // Edges snapped onto a tie can cover a pixel more or less than that.
+    if (q.cols.count != sw || q.rows.count != sh) return false;
+    // How far into the quad the first covered pixel centres lie: 0..1 px.
+    const double fx = static_cast<double>(q.cols.first) + 0.5 - q.x0;
+    const double fy = static_cast<double>(q.rows.first) + 0.5 - q.y0;
     const int kx = static_cast<int>(std::lround(fx * stamps::steps));
     const int ky = static_cast<int>(std::lround(fy * stamps::steps));
     if (kx < 0 || kx > stamps::steps || ky < 0 || ky > stamps::steps) return false;
@@ -231,24 +224,24 @@ bool canvas::stamped(int img, const picture& p, float x0, float y0, float w, flo
     bool fresh = false;
     std::uint32_t* s = stamps_.find(k, sw, sh, kx, ky, fresh);
     if (fresh) {
-        // The stamp: the whole quad filtered at exactly that phase.
+        // The copy: the whole quad filtered exactly at that phase.
         constexpr float step = 1.0f / stamps::steps;
         xs_.resize(static_cast<std::size_t>(sw));
         for (int j = 0; j < sw; ++j) {
             const float d = static_cast<float>(kx) * step + static_cast<float>(j);
-            xs_[static_cast<std::size_t>(j)] = tapof(filter::linear(d, w, p.w, mx), p.w);
+            xs_[static_cast<std::size_t>(j)] = tapof(filter::linear(d, q.w, p.w, q.mx), p.w);
         }
         const tint t{state_.r, state_.g, state_.b, state_.modalpha()};
         for (int i = 0; i < sh; ++i) {
             const float d = static_cast<float>(ky) * step + static_cast<float>(i);
-            const tap ty = tapof(filter::linear(d, h, p.h, my), p.h);
+            const tap ty = tapof(filter::linear(d, q.h, p.h, q.my), p.h);
             addrow(p, xs_.data(), sw, ty, t, s + static_cast<std::size_t>(i) * sw);
         }
     }
     const std::uint32_t* from =
-        s + static_cast<std::size_t>(cy0 - firstrow) * sw + (cx0 - firstcol);
-    k_->addblock(px_ + static_cast<std::size_t>(cy0) * pitch_ + cx0, pitch_, from, sw, cx1 - cx0,
-                 cy1 - cy0);
+        s + static_cast<std::size_t>(q.cy0 - q.rows.first) * sw + (q.cx0 - q.cols.first);
+    k_->addblock(px_ + static_cast<std::size_t>(q.cy0) * pitch_ + q.cx0, pitch_, from, sw,
+                 q.cx1 - q.cx0, q.cy1 - q.cy0);
     return true;
 }
 
@@ -296,42 +289,29 @@ void canvas::drawtext(std::string_view text, float x, float y) {
     for (const char ch : text) {
         const int c = static_cast<unsigned char>(ch);
         if (c < font::first || c > font::last) continue;
-        if (const std::uint8_t* rows = font::glyph(c)) drawglyph(rows, x, y, w, h, ink);
+        const placed q = place(x, y, w, h);
+        const std::uint8_t* rows = font::glyph(c);
+        if (rows && q.cx0 < q.cx1 && q.cy0 < q.cy1) drawglyph(rows, q, ink);
         x += w;
     }
 }
 
-void canvas::drawglyph(const std::uint8_t* rows, float x0, float y0, float w, float h,
-                       std::uint32_t ink) {
-    const bool mx = w < 0, my = h < 0;
-    if (mx) {
-        x0 += w;
-        w = -w;
-    }
-    if (my) {
-        y0 += h;
-        h = -h;
-    }
-    const filter::run cols = filter::columns(x0, x0 + w);
-    const filter::run rws = filter::rows(y0, y0 + h);
-    const int cx0 = std::max(cols.first, 0), cx1 = std::min(cols.first + cols.count, w_);
-    const int cy0 = std::max(rws.first, 0), cy1 = std::min(rws.first + rws.count, h_);
-    if (cx0 >= cx1 || cy0 >= cy1) return;
-    touch(cy0, cy1);
+void canvas::drawglyph(const std::uint8_t* rows, const placed& q, std::uint32_t ink) {
+    touch(q.cy0, q.cy1);
     // Nearest filtering: each pixel shows the one glyph cell its centre falls
     // in; first the glyph column of every pixel, as a bit mask.
-    bits_.resize(static_cast<std::size_t>(cx1 - cx0));
-    for (int c = cx0; c < cx1; ++c) {
-        const float dx = (static_cast<float>(c) + 0.5f) - x0;
-        bits_[static_cast<std::size_t>(c - cx0)] =
-            static_cast<std::uint8_t>(0x80 >> filter::nearest(dx, w, font::cellw, mx));
+    bits_.resize(static_cast<std::size_t>(q.cx1 - q.cx0));
+    for (int c = q.cx0; c < q.cx1; ++c) {
+        const float dx = (static_cast<float>(c) + 0.5f) - q.x0;
+        bits_[static_cast<std::size_t>(c - q.cx0)] =
+            static_cast<std::uint8_t>(0x80 >> filter::nearest(dx, q.w, font::cellw, q.mx));
     }
-    for (int r = cy0; r < cy1; ++r) {
-        const float dy = (static_cast<float>(r) + 0.5f) - y0;
-        const std::uint8_t line = rows[filter::nearest(dy, h, font::cellh, my)];
+    for (int r = q.cy0; r < q.cy1; ++r) {
+        const float dy = (static_cast<float>(r) + 0.5f) - q.y0;
+        const std::uint8_t line = rows[filter::nearest(dy, q.h, font::cellh, q.my)];
         if (!line) continue;
-        for (int c = cx0; c < cx1; ++c) {
-            if (line & bits_[static_cast<std::size_t>(c - cx0)]) dab(c, r, ink);
+        for (int c = q.cx0; c < q.cx1; ++c) {
+            if (line & bits_[static_cast<std::size_t>(c - q.cx0)]) dab(c, r, ink);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filter.h"
 #include "image.h"
 #include "kernels.h"
 #include "pixels.h"
@@ -84,21 +85,28 @@ public:
 private:
     /// Rows [first, last) have been drawn on (clipped to the area beforehand).
     void touch(int first, int last);
-    /// Filters picture p over the clipped block [cx0, cx1) x [cy0, cy1) of the
-    /// quad from (x0, y0), size w x h px (mirrored as told), in the current state.
-    void filtered(const picture& p, float x0, float y0, float w, float h, bool mx, bool my, int cx0,
-                  int cy0, int cx1, int cy1);
-    /// Draws the block from the stamp nearest the phase of quad (x0, y0), w x h,
-    /// whose covered pixels start at (first column, first row); false when the
-    /// quad cannot be stamped (the caller filters it instead).
-    bool stamped(int img, const picture& p, float x0, float y0, float w, float h, bool mx, bool my,
-                 int firstcol, int firstrow, int cx0, int cy0, int cx1, int cy1);
+    /// A quad placed on the area: where it starts and its size (px), whether
+    /// it mirrors the image, the pixels it covers, and those inside the area:
+    /// columns [cx0, cx1), rows [cy0, cy1).
+    struct placed {
+        float x0 = 0, y0 = 0, w = 0, h = 0;
+        bool mx = false, my = false;
+        filter::run cols, rows;
+        int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    };
+    /// The quad starting at (x0, y0), w x h px; a negative size mirrors the
+    /// image and starts the quad that much further back.
+    placed place(float x0, float y0, float w, float h) const;
+    /// Filters picture p into the quad's pixels inside the area, in the current state.
+    void filtered(const picture& p, const placed& q);
+    /// Adds the pre-filtered copy of image img nearest the quad's phase; false
+    /// when the quad cannot take one (the caller filters it instead).
+    bool stamped(int img, const picture& p, const placed& q);
     /// The pen's colour as lines, points and glyphs add or paint it.
     std::uint32_t pen() const;
     /// Adds pen to pixel (x, y), or paints it, by the blend mode; already clipped.
     void dab(int x, int y, std::uint32_t ink);
-    void drawglyph(const std::uint8_t* rows, float x0, float y0, float w, float h,
-                   std::uint32_t ink);
+    void drawglyph(const std::uint8_t* rows, const placed& q, std::uint32_t ink);
 
     int w_, h_;
     int pitch_;  ///< pixels from one row to the next
