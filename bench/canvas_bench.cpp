@@ -4,9 +4,9 @@
 // clear; 1000 streaks. Ends by timing the kernels in alternation (--rounds N,
 // default 40; 0 leaves it out).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,11 +211,18 @@ void BM_streaks(benchmark::State& state) {
 }
 BENCHMARK(BM_streaks)->Unit(benchmark::kMicrosecond);
 
+/// CPU time of this thread, us: on a shared machine, time spent waiting for a
+/// core does not count.
+double cpuus() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 /// Frames drawn with each kernel in turn, a few per round, so that a change of
 /// clock speed on a shared machine falls on all alike; medians of the rounds,
-/// us a frame.
+/// CPU us a frame.
 std::map<kernel, double> alternate(int rounds) {
-    using clock = std::chrono::steady_clock;
     std::vector<kernel> kernels;
     for (kernel k : {kernel::scalar, kernel::sse2, kernel::avx2}) {
         if (canvas::supports(k)) kernels.push_back(k);
@@ -228,11 +235,9 @@ std::map<kernel, double> alternate(int rounds) {
     std::map<kernel, std::vector<double>> times;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < kernels.size(); ++i) {
-            const auto t0 = clock::now();
+            const double t0 = cpuus();
             for (int f = 0; f < 10; ++f) frame(scenes[i]->c, scenes[i]->sprite);
-            const auto t1 = clock::now();
-            times[kernels[i]].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() /
-                                        10);
+            times[kernels[i]].push_back((cpuus() - t0) / 10);
         }
     }
     std::map<kernel, double> out;
@@ -263,7 +268,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     if (rounds > 0) {
         const std::map<kernel, double> alt = alternate(rounds);
-        std::printf("frames in alternation, medians of %d rounds of 10:", rounds);
+        std::printf("frames in alternation, CPU time, medians of %d rounds of 10:", rounds);
         const char* names[] = {"scalar", "sse2", "avx2"};
         for (const auto& [k, us] : alt) std::printf(" %s %.0f us", names[static_cast<int>(k)], us);
         std::printf("\n");

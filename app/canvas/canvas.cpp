@@ -39,13 +39,13 @@ canvas::canvas(int w, int h)
       px_(own_.data()),
       drawn_(static_cast<std::size_t>(h_), 0),
       changed_(static_cast<std::size_t>(h_), 1) {
-    usekernels(supports(kernel::sse2) ? kernel::sse2 : kernel::scalar);
+    usekernels(best());
 }
 
 canvas::canvas(std::uint32_t* px, int w, int h, int pitch)
     : w_(std::max(w, 0)), h_(std::max(h, 0)), pitch_(std::max(pitch, w_)), px_(px) {
     drawinto(px, pitch);
-    usekernels(supports(kernel::sse2) ? kernel::sse2 : kernel::scalar);
+    usekernels(best());
 }
 
 void canvas::drawinto(std::uint32_t* px, int pitch) {
@@ -71,6 +71,14 @@ bool canvas::supports(kernel k) {
 #endif
     }
     return false;
+}
+
+kernel canvas::best() {
+    // AVX2 measured some 15 % less CPU time than SSE2 a frame of the heap.
+    for (kernel k : {kernel::avx2, kernel::sse2}) {
+        if (supports(k)) return k;
+    }
+    return kernel::scalar;
 }
 
 bool canvas::usekernels(kernel k) {

@@ -70,12 +70,15 @@ public:
     /// ascending order; forgets them. What a window needs to show again.
     std::vector<band> takechanged();
 
-    /// The kernels in use: the best this processor has, unless told otherwise.
+    /// The kernels in use: unless told otherwise the fastest this processor
+    /// has (AVX2, else SSE2 on x86-64; elsewhere the scalar ones).
     kernel kernels() const { return kernel_; }
     /// Uses kernels k from now on; false, changing nothing, when the processor
     /// cannot run them.
     bool usekernels(kernel k);
     static bool supports(kernel k);
+    /// The fastest kernels this processor has.
+    static kernel best();
 
     /// Whether an image drawn additively at a whole-pixel size comes from the
     /// pre-filtered copies (the default) or is filtered exactly at its position
