@@ -200,6 +200,18 @@ void BM_cls(benchmark::State& state) {
 }
 BENCHMARK(BM_cls)->Unit(benchmark::kMicrosecond);
 
+/// Clearing every row (a line down the whole height marks them all): what
+/// each clear would cost if it did not keep track of the rows drawn on.
+void BM_clsall(benchmark::State& state) {
+    scene s(kernel::sse2);
+    for (auto _ : state) {
+        s.c.drawline(0, 0, 0, areah);
+        s.c.cls();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_clsall)->Unit(benchmark::kMicrosecond);
+
 /// 1000 streaks (V held) and the clear before them.
 void BM_streaks(benchmark::State& state) {
     scene s(kernel::sse2);

@@ -74,11 +74,10 @@ bool canvas::supports(kernel k) {
 }
 
 kernel canvas::best() {
-    // AVX2 measured some 15 % less CPU time than SSE2 a frame of the heap.
-    for (kernel k : {kernel::avx2, kernel::sse2}) {
-        if (supports(k)) return k;
-    }
-    return kernel::scalar;
+    // AVX2 is no faster: a frame of the heap took as much CPU time with it as
+    // with SSE2, give or take 10 % either way from run to run (canvas_bench's
+    // alternation). The sprites' sums wait on memory, not on arithmetic.
+    return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;
 }
 
 bool canvas::usekernels(kernel k) {

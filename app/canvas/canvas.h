@@ -21,7 +21,8 @@
 #include "sampler.h"
 #include "stamps.h"
 
-/// Which inner loops the canvas runs; every choice gives the same pixels.
+/// Which inner loops the canvas runs; every choice gives the same pixels. AVX2
+/// is there to be measured (canvas_bench) but is not chosen by itself.
 enum class kernel { scalar, sse2, avx2 };
 
 class canvas {
@@ -71,7 +72,7 @@ public:
     std::vector<band> takechanged();
 
     /// The kernels in use: unless told otherwise the fastest this processor
-    /// has (AVX2, else SSE2 on x86-64; elsewhere the scalar ones).
+    /// has (SSE2 on x86-64, the scalar ones elsewhere).
     kernel kernels() const { return kernel_; }
     /// Uses kernels k from now on; false, changing nothing, when the processor
     /// cannot run them.
