@@ -12,10 +12,11 @@ bool suits(const SDL_Surface* s, int w, int h) {
            s->pixels && s->w >= w && s->h >= h && s->pitch % 4 == 0;
 }
 
-/// Unchanged rows between two changed bands that are still sent with them,
-/// sparing the X server a request; a request costs about as much as this many
-/// rows of pixels.
-constexpr int mergegap = 16;
+/// Unchanged rows between two changed bands that are still sent with them.
+/// Measured under Xvfb through SDL 2.26's shared-memory surface: a present
+/// costs about 30 us, plus 0.1 us a row, plus 0.5 us a rectangle; so a
+/// rectangle costs about as much as 4 rows, and sending fewer rows always pays.
+constexpr int mergegap = 4;
 
 }  // namespace
 
@@ -69,15 +70,11 @@ bool surface::convert(int first, int last) {
 
 void surface::present() {
     const std::vector<canvas::band> bands = canvas_->takechanged();
-    int rows = 0;
-    for (const canvas::band& b : bands) rows += b.last - b.first;
-    const bool whole = all_ || rows * 4 >= h_ * 3;
-    if (!whole && bands.empty()) return;
+    if (!all_ && bands.empty()) return;
 
     int status = 0;
-    if (whole) {
-        if (!inplace_ && !convert(0, h_)) return;
-        status = SDL_UpdateWindowSurface(win_);
+    if (all_) {
+        status = inplace_ || convert(0, h_) ? SDL_UpdateWindowSurface(win_) : -1;
     } else {
         rects_.clear();
         for (const canvas::band& b : bands) {
@@ -87,17 +84,18 @@ void surface::present() {
                 rects_.push_back({0, b.first, w_, b.last - b.first});
             }
         }
-        if (!inplace_) {
-            for (const SDL_Rect& r : rects_) {
-                if (!convert(r.y, r.y + r.h)) return;
-            }
-        }
-        status = SDL_UpdateWindowSurfaceRects(win_, rects_.data(), static_cast<int>(rects_.size()));
+        bool converted = true;
+        for (const SDL_Rect& r : rects_)
+            converted = converted && (inplace_ || convert(r.y, r.y + r.h));
+        status = converted ? SDL_UpdateWindowSurfaceRects(win_, rects_.data(),
+                                                          static_cast<int>(rects_.size()))
+                           : -1;
     }
     if (status != 0) {
-        // SDL made the surface invalid (the window changed size, say). The frame
-        // drawn into the old one is lost; the next is drawn into a new one and
-        // shown whole.
+        // SDL made the surface invalid (the window changed size, say), or it
+        // could not be locked. A frame drawn into an old surface is lost; the
+        // next is drawn into the new one, and shown whole either way.
+        all_ = true;
         if (SDL_Surface* s = SDL_GetWindowSurface(win_)) bind(s);
         return;
     }

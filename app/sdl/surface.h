@@ -34,8 +34,8 @@ public:
     void drawtext(std::string_view text, float x, float y) override {
         canvas_->drawtext(text, x, y);
     }
-    /// Shows the rows drawn or cleared since the last present, or everything
-    /// after redrawall().
+    /// Shows the rows drawn or cleared since the last present (in bands, those
+    /// a few rows apart merged), or everything after redrawall().
     void present() override;
 
     /// Shows the whole area at the next present (the window was exposed).
