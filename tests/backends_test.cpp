@@ -100,6 +100,16 @@ void firstframe(screen& s, int blob) {
     s.drawtext("0", 1, 1);
     s.drawtext("16", 1, 20);
     s.drawtext("Driftwell !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", 100, 20);
+    // Text off the pixel grid, scaled and mirrored. (Not with pixel centres
+    // exactly on glyph cell edges, as mirrored text at half pixels would put
+    // them: there the renderer reads the neighbouring glyph of its atlas.)
+    s.setscale(1.5f, 1.25f);
+    s.drawtext("0123456789", 500.3f, 2.6f);
+    s.setscale(-1, 1);
+    s.drawtext("Driftwell", 800.3f, 1.7f);
+    s.setscale(2.7f, 0.9f);
+    s.drawtext("1000 16", 600.7f, 24.2f);
+    s.setscale(1, 1);
 }
 
 /// A frame of the heap: sprites, streaks and the counters, as Driftwell draws

@@ -78,7 +78,7 @@ public:
     /// cannot run them.
     bool usekernels(kernel k);
     static bool supports(kernel k);
-    /// The fastest kernels this processor has.
+    /// The kernels a canvas starts with: the fastest this processor has.
     static kernel best();
 
     /// Whether an image drawn additively at a whole-pixel size comes from the
@@ -108,7 +108,7 @@ private:
     bool stamped(int img, const picture& p, const placed& q);
     /// The pen's colour as lines, points and glyphs add or paint it.
     std::uint32_t pen() const;
-    /// Adds pen to pixel (x, y), or paints it, by the blend mode; already clipped.
+    /// Adds ink to pixel (x, y), or paints it, by the blend mode; already clipped.
     void dab(int x, int y, std::uint32_t ink);
     void drawglyph(const std::uint8_t* rows, const placed& q, std::uint32_t ink);
 
@@ -126,7 +126,7 @@ private:
     std::vector<std::uint8_t> drawn_;    ///< per row: drawn on since the last cls()
     std::vector<std::uint8_t> changed_;  ///< per row: changed since the last takechanged()
     // Scratch, kept to spare allocations.
-    std::vector<tap> xs_, ys_;
+    std::vector<tap> xs_;
     std::vector<std::uint32_t> row_;
     std::vector<std::uint8_t> bits_;
 };

@@ -21,9 +21,9 @@ std::int32_t linear(float d, float size, int n, bool mirror) {
 int nearest(float d, float size, int n, bool mirror) {
     float s = d / size;
     if (mirror) s = 1.0f - s;
-    const float u = std::floor(s * static_cast<float>(n));
-    if (!(u > 0)) return 0;
-    return u >= static_cast<float>(n) ? n - 1 : static_cast<int>(u);
+    const float v = std::clamp(s * static_cast<float>(n) * 256.0f, -1e8f, 1e8f);
+    const auto i = static_cast<std::int32_t>(std::nearbyint(v == v ? v : 0.0f)) >> 8;
+    return std::clamp<std::int32_t>(i, 0, n - 1);
 }
 
 namespace {

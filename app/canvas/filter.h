@@ -37,7 +37,9 @@ constexpr int mul(int a, int b) {
 /// texel, its low 8 bits the weight of the right one.
 std::int32_t linear(float d, float size, int n, bool mirror);
 
-/// The texel (0..n-1) that nearest filtering reads at d px into the quad.
+/// The texel (0..n-1) that nearest filtering reads at d px into the quad: the
+/// texel coordinate s * n, held in 1/256 texel (rounded to nearest), then
+/// truncated.
 int nearest(float d, float size, int n, bool mirror);
 
 /// The pixels a quad from lo to hi covers along x: centres c + 0.5 with
