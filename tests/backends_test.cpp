@@ -277,6 +277,44 @@ void keep(const picture& renderer, const picture& canvas, const std::string& nam
     EXPECT_TRUE(writepng(diff, artifacts / (name + "-difference.png")));
 }
 
+/// Prints the histogram of channel differences between a and b over every
+/// pixel either lit on the rows where `compared(y)` holds, and checks it: mean
+/// under 1 level, 99.9 % within 4 levels, and (nearly) the same pixels lit.
+void closeenough(const picture& a, const picture& b, const std::function<bool(int)>& compared) {
+    std::array<long, 10> hist{};  ///< differences 0..8, then 9 and over
+    long n = 0, within4 = 0, lit = 0, litboth = 0;
+    double sum = 0;
+    for (int y = 0; y < areah; ++y) {
+        if (!compared(y)) continue;
+        for (int x = 0; x < areaw; ++x) {
+            const rgb p = a.at(x, y), q = b.at(x, y);
+            const bool on = p.r || p.g || p.b, oq = q.r || q.g || q.b;
+            if (!on && !oq) continue;
+            ++lit;
+            if (on && oq) ++litboth;
+            for (const int d : {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) {
+                ++hist[static_cast<std::size_t>(std::min(d, 9))];
+                sum += d;
+                within4 += d <= 4;
+                ++n;
+            }
+        }
+    }
+    ASSERT_GT(n, 0);
+    std::printf("sprite channels compared: %ld (%ld pixels lit, %ld by both back ends)\n", n, lit,
+                litboth);
+    std::printf("difference  count      share\n");
+    for (std::size_t d = 0; d < hist.size(); ++d) {
+        std::printf("%-10s  %-9ld  %.5f\n", (std::to_string(d) + (d == 9 ? "+" : "")).c_str(),
+                    hist[d], double(hist[d]) / double(n));
+    }
+    const double mean = sum / double(n), share4 = double(within4) / double(n);
+    std::printf("mean %.4f levels; within 4 levels: %.5f\n", mean, share4);
+    EXPECT_LT(mean, 1.0);
+    EXPECT_GE(share4, 0.999);
+    EXPECT_GT(double(litboth) / double(lit), 0.999) << "sprites cover different pixels";
+}
+
 TEST_F(Backends, DrawTheFirstFrameAlikeInTheOpaqueMode) {
     const std::vector<std::function<void(platform&, int)>> frames{
         [](platform& p, int blob) { firstframe(p, blob); }};
@@ -315,39 +353,49 @@ TEST_F(Backends, DrawTheHeapStreaksAndCountersAlike) {
     // Streaks, counters and the black between: pixel for pixel.
     EXPECT_TRUE(samepixels(r[1], c[1], [](int y) { return !insprites(y); }));
 
-    // Sprites: every channel of every pixel either back end lit.
-    std::array<long, 10> hist{};  ///< differences 0..8, then 9 and over
-    long n = 0, within4 = 0, lit = 0, litboth = 0;
-    double sum = 0;
-    for (int y = 0; y < areah; ++y) {
-        if (!insprites(y)) continue;
-        for (int x = 0; x < areaw; ++x) {
-            const rgb p = r[1].at(x, y), q = c[1].at(x, y);
-            const bool on = p.r || p.g || p.b, oq = q.r || q.g || q.b;
-            if (!on && !oq) continue;
-            ++lit;
-            if (on && oq) ++litboth;
-            for (const int d : {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) {
-                ++hist[static_cast<std::size_t>(std::min(d, 9))];
-                sum += d;
-                within4 += d <= 4;
-                ++n;
-            }
+    // Sprites: by the histogram of their differences.
+    closeenough(r[1], c[1], insprites);
+}
+
+// Any other image, scale, colour and alpha, filtered exactly where drawn: the
+// sprite and a hard-edged square, scaled up and down, mirrored, tinted, faded.
+TEST_F(Backends, DrawOtherScalesColoursAndAlphasAlike) {
+    image square{6, 6, {}};
+    for (int i = 0; i < 36; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 7);
+        square.rgba.insert(square.rgba.end(), {255, v, static_cast<std::uint8_t>(255 - v), 255});
+    }
+    const std::vector<std::function<void(platform&, int)>> frames{[&square](platform& p, int blob) {
+        p.cls();
+        const int sq = p.loadimage(square);
+        const struct {
+            float sx, sy;
+            int r, g, b;
+            float alpha;
+        } looks[] = {{1.0f, 1.0f, 255, 255, 255, 1.0f}, {0.7f, 0.7f, 100, 100, 255, 1.0f},
+                     {2.3f, 1.9f, 255, 128, 40, 0.8f},  {-1.5f, 1.5f, 100, 100, 255, 1.0f},
+                     {1.5f, -2.0f, 30, 200, 90, 0.5f},  {3.7f, 3.1f, 255, 255, 255, 0.3f}};
+        p.setblend(blend::add);
+        float x = 60;
+        for (const auto& l : looks) {
+            p.setscale(l.sx, l.sy);
+            p.setcolor(l.r, l.g, l.b);
+            p.setalpha(l.alpha);
+            p.drawimage(blob, x + 0.37f, 150.71f);
+            p.drawimage(blob, x + 20.13f, 170.29f);  // overlapping the first
+            p.drawimage(sq, x + 0.61f, 400.18f);
+            p.drawimage(sq, x + 5.5f, 600.5f);  // edges on pixel centres
+            x += 160;
         }
-    }
-    ASSERT_GT(n, 0);
-    std::printf("sprite channels compared: %ld (%ld pixels lit, %ld by both back ends)\n", n, lit,
-                litboth);
-    std::printf("difference  count      share\n");
-    for (std::size_t d = 0; d < hist.size(); ++d) {
-        std::printf("%-10s  %-9ld  %.5f\n", (std::to_string(d) + (d == 9 ? "+" : "")).c_str(),
-                    hist[d], double(hist[d]) / double(n));
-    }
-    const double mean = sum / double(n), share4 = double(within4) / double(n);
-    std::printf("mean %.4f levels; within 4 levels: %.5f\n", mean, share4);
-    EXPECT_LT(mean, 1.0);
-    EXPECT_GE(share4, 0.999);
-    EXPECT_GT(double(litboth) / double(lit), 0.999) << "sprites cover different pixels";
+        p.setscale(1, 1);
+        p.setalpha(1);
+    }};
+    const std::vector<picture> r = run(backend::renderer, frames);
+    const std::vector<picture> c = run(backend::canvas, frames);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(c.size(), 1u);
+    keep(r[0], c[0], "looks");
+    closeenough(r[0], c[0], [](int) { return true; });
 }
 
 }  // namespace
