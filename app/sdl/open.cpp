@@ -7,6 +7,7 @@
 #include "renderer.h"
 #include "sdl.h"
 #include "software.h"
+#include "surface.h"
 #include "window.h"
 
 namespace {
@@ -38,6 +39,21 @@ SDL_Renderer* makerenderer(SDL_Window* win, bool accelerated) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     return SDL_CreateRenderer(win, -1, accelerated ? SDL_RENDERER_ACCELERATED : 0);
+}
+
+/// Hands the drawing in wnd to the CPU canvas through the window's surface;
+/// false with out.why set when SDL gives no surface.
+bool drawoncanvas(window& wnd, int w, int h, const char* reason, opened& out) {
+    std::string error;
+    auto s = surfacescreen(wnd.sdlwindow(), w, h, error);
+    if (!s) {
+        out.why = error;
+        return false;
+    }
+    out.why = std::string("CPU canvas (") + s->describe() + "), " + reason;
+    out.drawing = backend::canvas;
+    wnd.drawwith(std::move(s));
+    return true;
 }
 
 }  // namespace
@@ -98,22 +114,25 @@ opened opensdl(const char* title, int w, int h, backend want) {
     auto wnd = std::make_unique<window>(win);  // closes the window and SDL on every way out
     seticon(win);
 
-    (void)want;  // one back end so far
-    SDL_Renderer* ren = makerenderer(win, false);
-    if (!ren) {
-        out.why = std::string("cannot draw in the window: ") + SDL_GetError();
-        return out;
+    if (want == backend::canvas) {
+        if (!drawoncanvas(*wnd, w, h, "as asked", out)) return out;
+    } else {
+        SDL_Renderer* ren = makerenderer(win, false);
+        if (!ren) {
+            out.why = std::string("cannot draw in the window: ") + SDL_GetError();
+            return out;
+        }
+        const std::string gl = glrenderer(ren);
+        out.why = "SDL renderer " + rendername(ren) + (gl.empty() ? "" : " (OpenGL: " + gl + ")");
+        std::string error;
+        auto s = rendererscreen(ren, w, h, error);
+        if (!s) {
+            out.why = error;
+            return out;
+        }
+        out.drawing = backend::renderer;
+        wnd->drawwith(std::move(s));
     }
-    const std::string gl = glrenderer(ren);
-    out.why = "SDL renderer " + rendername(ren) + (gl.empty() ? "" : " (OpenGL: " + gl + ")");
-    std::string error;
-    auto s = rendererscreen(ren, w, h, error);
-    if (!s) {
-        out.why = error;
-        return out;
-    }
-    out.drawing = backend::renderer;
-    wnd->drawwith(std::move(s));
 
     SDL_StopTextInput();  // keys are read as keys; no text composition
     wnd->cls();

@@ -1,0 +1,115 @@
+#include "surface.h"
+
+#include <algorithm>
+
+namespace {
+
+/// Whether the canvas can draw straight into s's pixels for a w x h area:
+/// 32-bit pixels with the colour in the low 24 bits as 0xRRGGBB, no locking.
+bool suits(const SDL_Surface* s, int w, int h) {
+    const Uint32 f = s->format->format;
+    return (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(s) &&
+           s->pixels && s->w >= w && s->h >= h && s->pitch % 4 == 0;
+}
+
+/// Unchanged rows between two changed bands that are still sent with them.
+/// Measured under Xvfb through SDL 2.26's shared-memory surface: a present
+/// costs about 30 us, plus 0.1 us a row, plus 0.5 us a rectangle; so a
+/// rectangle costs about as much as 4 rows, and sending fewer rows always pays.
+constexpr int mergegap = 4;
+
+}  // namespace
+
+surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h) : win_(win), w_(w), h_(h) {
+    bind(s);
+}
+
+void surface::bind(SDL_Surface* s) {
+    surf_ = s;
+    inplace_ = suits(s, w_, h_);
+    std::uint32_t* px;
+    int pitch;
+    if (inplace_) {
+        own_.clear();
+        own_.shrink_to_fit();
+        px = static_cast<std::uint32_t*>(s->pixels);
+        pitch = s->pitch / 4;
+    } else {
+        own_.assign(static_cast<std::size_t>(w_) * h_, 0xff000000u);
+        px = own_.data();
+        pitch = w_;
+    }
+    if (canvas_) {
+        canvas_->drawinto(px, pitch);
+    } else {
+        canvas_ = std::make_unique<canvas>(px, w_, h_, pitch);
+    }
+    all_ = true;
+}
+
+std::string surface::describe() const {
+    std::string text = SDL_GetPixelFormatName(surf_->format->format);
+    text += inplace_ ? ", drawn in place" : ", converted from the canvas's own pixels";
+    return text;
+}
+
+bool surface::convert(int first, int last) {
+    last = std::min(last, surf_->h);
+    const int w = std::min(w_, surf_->w);
+    if (first >= last || w <= 0) return true;
+    if (SDL_MUSTLOCK(surf_) && SDL_LockSurface(surf_) != 0) return false;
+    const int ok = SDL_ConvertPixels(
+        w, last - first, SDL_PIXELFORMAT_ARGB8888,
+        canvas_->pixels() + static_cast<std::size_t>(first) * canvas_->pitch(),
+        canvas_->pitch() * 4, surf_->format->format,
+        static_cast<std::uint8_t*>(surf_->pixels) + static_cast<std::size_t>(first) * surf_->pitch,
+        surf_->pitch);
+    if (SDL_MUSTLOCK(surf_)) SDL_UnlockSurface(surf_);
+    return ok == 0;
+}
+
+void surface::present() {
+    const std::vector<canvas::band> bands = canvas_->takechanged();
+    if (!all_ && bands.empty()) return;
+
+    int status = 0;
+    if (all_) {
+        status = inplace_ || convert(0, h_) ? SDL_UpdateWindowSurface(win_) : -1;
+    } else {
+        rects_.clear();
+        for (const canvas::band& b : bands) {
+            if (!rects_.empty() && b.first - (rects_.back().y + rects_.back().h) <= mergegap) {
+                rects_.back().h = b.last - rects_.back().y;
+            } else {
+                rects_.push_back({0, b.first, w_, b.last - b.first});
+            }
+        }
+        bool converted = true;
+        for (const SDL_Rect& r : rects_)
+            converted = converted && (inplace_ || convert(r.y, r.y + r.h));
+        status = converted ? SDL_UpdateWindowSurfaceRects(win_, rects_.data(),
+                                                          static_cast<int>(rects_.size()))
+                           : -1;
+    }
+    if (status != 0) {
+        // SDL made the surface invalid (the window changed size, say), or it
+        // could not be locked. A frame drawn into an old surface is lost; the
+        // next is drawn into the new one, and shown whole either way.
+        all_ = true;
+        if (SDL_Surface* s = SDL_GetWindowSurface(win_)) bind(s);
+        return;
+    }
+    all_ = false;
+}
+
+std::unique_ptr<surface> surfacescreen(SDL_Window* win, int w, int h, std::string& error) {
+    // Without this SDL 2.26 on X11 backs the surface with an OpenGL texture,
+    // which on a software OpenGL costs ~3 ms a present instead of ~0.5 ms.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* s = SDL_GetWindowSurface(win);
+    if (!s) {
+        error = std::string("cannot get the window's surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<surface>(win, s, w, h);
+}

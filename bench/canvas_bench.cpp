@@ -1,0 +1,290 @@
+// canvas_bench: the CPU canvas drawing Driftwell's frames in memory (no
+// window): 1000 sprites of assets/blob.bmp at 1.5x, additive, where a settled
+// heap of 1000 particles lies, with each kernel and with exact filtering; the
+// clear; 1000 streaks. Ends by timing the kernels in alternation (--rounds N,
+// default 40; 0 leaves it out).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "canvas.h"
+#include "disc.h"
+#include "store.h"
+#include "sweep.h"
+#include "verlet.h"
+
+namespace {
+
+constexpr int areaw = 1024;  ///< drawing area, px
+constexpr int areah = 768;
+
+struct particle {
+    float x, y, ox, oy;
+};
+
+/// 1000 particles poured across the floor and left to settle for 25 s of
+/// frames: they lie along the bottom ~150 rows at fractional positions.
+const std::vector<particle>& heap() {
+    static const std::vector<particle> settled = [] {
+        store s;
+        for (int i = 0; i < 1000; ++i) {
+            verlet::Create(s, float((i * 37) % 1100) - 30, 400 + float(i % 7) * 30, 1, 2, 0);
+            sweep(s);
+        }
+        for (int i = 0; i < 1500; ++i) sweep(s);
+        std::vector<particle> out;
+        for (int i = 0; i < s.vcount; ++i) {
+            const verlet& v = *s.verlets[static_cast<std::size_t>(i)];
+            out.push_back({v.x, v.y, v.ox, v.oy});
+        }
+        return out;
+    }();
+    return settled;
+}
+
+/// The same particles on the move: each displaced by up to 3 px, so that its
+/// streak is up to 9 px long.
+const std::vector<particle>& moving() {
+    static const std::vector<particle> out = [] {
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> d(-3, 3);
+        std::vector<particle> v = heap();
+        for (particle& p : v) {
+            p.ox = p.x + d(rng);
+            p.oy = p.y + d(rng);
+        }
+        return v;
+    }();
+    return out;
+}
+
+image blob() {
+    std::optional<image> b = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
+    return b ? *b : disc();
+}
+
+/// A canvas with the sprite loaded, drawing with kernels k.
+struct scene {
+    canvas c{areaw, areah};
+    int sprite = c.loadimage(blob());
+    explicit scene(kernel k) { c.usekernels(k); }
+};
+
+/// Draws the particles as Driftwell does, one state change after another.
+void sprites(canvas& c, int sprite, const std::vector<particle>& where = heap()) {
+    for (const particle& p : where) {
+        c.setblend(blend::add);
+        c.setalpha(1);
+        c.setscale(1, 1);
+        c.setcolor(100, 100, 255);
+        c.setscale(1.5f, 1.5f);
+        c.drawimage(sprite, p.x, p.y);
+        c.setscale(1, 1);
+    }
+}
+
+void streaks(canvas& c) {
+    for (const particle& p : moving()) {
+        c.setblend(blend::add);
+        c.setalpha(1);
+        c.setscale(1, 1);
+        c.setcolor(100, 100, 255);
+        const float ex = p.ox - (p.x - p.ox) * 2, ey = p.oy - (p.y - p.oy) * 2;
+        c.drawline(p.x, p.y, ex, ey);
+        c.plot(ex, ey);
+    }
+}
+
+/// One whole frame of the settled heap: clear, sprites, counters, and taking
+/// the changed rows as a window would.
+void frame(canvas& c, int sprite) {
+    c.cls();
+    sprites(c, sprite);
+    c.drawtext("1000", 1, 1);
+    c.drawtext("16", 1, 20);
+    benchmark::DoNotOptimize(c.takechanged());
+}
+
+bool usable(benchmark::State& state, kernel k) {
+    if (canvas::supports(k)) return true;
+    state.SkipWithError("this processor lacks the instructions");
+    return false;
+}
+
+void BM_frame(benchmark::State& state, kernel k) {
+    if (!usable(state, k)) return;
+    scene s(k);
+    frame(s.c, s.sprite);  // makes the pre-filtered copies the frame needs
+    for (auto _ : state) {
+        frame(s.c, s.sprite);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_frame, scalar, kernel::scalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_frame, sse2, kernel::sse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_frame, avx2, kernel::avx2)->Unit(benchmark::kMicrosecond);
+
+/// The 1000 sprites alone, over what is already there (saturated: the sums
+/// cost the same whatever they come to).
+void BM_sprites(benchmark::State& state, kernel k) {
+    if (!usable(state, k)) return;
+    scene s(k);
+    sprites(s.c, s.sprite);
+    for (auto _ : state) {
+        sprites(s.c, s.sprite);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_sprites, scalar, kernel::scalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_sprites, sse2, kernel::sse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_sprites, avx2, kernel::avx2)->Unit(benchmark::kMicrosecond);
+
+/// The same sprites at whole-pixel positions: one pre-filtered copy for all,
+/// which stays in the first-level cache. What the sums cost without the
+/// copies' memory traffic.
+void BM_onephase(benchmark::State& state, kernel k) {
+    if (!usable(state, k)) return;
+    static const std::vector<particle> whole = [] {
+        std::vector<particle> v = heap();
+        for (particle& p : v) {
+            p.x = std::round(p.x);
+            p.y = std::round(p.y);
+        }
+        return v;
+    }();
+    scene s(k);
+    sprites(s.c, s.sprite, whole);
+    for (auto _ : state) {
+        sprites(s.c, s.sprite, whole);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_onephase, sse2, kernel::sse2)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(BM_onephase, avx2, kernel::avx2)->Unit(benchmark::kMicrosecond);
+
+/// The same sprites filtered exactly at their positions: the general path,
+/// which any other image, scale, colour or alpha takes the first time.
+void BM_exact(benchmark::State& state) {
+    scene s(kernel::sse2);
+    s.c.usestamps(false);
+    for (auto _ : state) {
+        sprites(s.c, s.sprite);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_exact)->Unit(benchmark::kMicrosecond);
+
+/// Clearing the rows the heap's frame drew on (the bottom 168 rows and the
+/// counters); a line down them and the counters mark them.
+void BM_cls(benchmark::State& state) {
+    scene s(kernel::sse2);
+    for (auto _ : state) {
+        s.c.drawline(0, 600, 0, areah);
+        s.c.drawtext("1000", 1, 1);
+        s.c.drawtext("16", 1, 20);
+        s.c.cls();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_cls)->Unit(benchmark::kMicrosecond);
+
+/// Clearing every row (a line down the whole height marks them all): what
+/// each clear would cost if it did not keep track of the rows drawn on.
+void BM_clsall(benchmark::State& state) {
+    scene s(kernel::sse2);
+    for (auto _ : state) {
+        s.c.drawline(0, 0, 0, areah);
+        s.c.cls();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_clsall)->Unit(benchmark::kMicrosecond);
+
+/// 1000 streaks (V held) and the clear before them.
+void BM_streaks(benchmark::State& state) {
+    scene s(kernel::sse2);
+    for (auto _ : state) {
+        s.c.cls();
+        streaks(s.c);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_streaks)->Unit(benchmark::kMicrosecond);
+
+/// CPU time of this thread, us: on a shared machine, time spent waiting for a
+/// core does not count.
+double cpuus() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+/// Frames drawn with each kernel in turn, a few per round, so that a change of
+/// clock speed on a shared machine falls on all alike; medians of the rounds,
+/// CPU us a frame.
+std::map<kernel, double> alternate(int rounds) {
+    std::vector<kernel> kernels;
+    for (kernel k : {kernel::scalar, kernel::sse2, kernel::avx2}) {
+        if (canvas::supports(k)) kernels.push_back(k);
+    }
+    std::vector<std::unique_ptr<scene>> scenes;
+    for (kernel k : kernels) {
+        scenes.push_back(std::make_unique<scene>(k));
+        frame(scenes.back()->c, scenes.back()->sprite);
+    }
+    std::map<kernel, std::vector<double>> times;
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < kernels.size(); ++i) {
+            const double t0 = cpuus();
+            for (int f = 0; f < 10; ++f) frame(scenes[i]->c, scenes[i]->sprite);
+            times[kernels[i]].push_back((cpuus() - t0) / 10);
+        }
+    }
+    std::map<kernel, double> out;
+    for (auto& [k, v] : times) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        out[k] = v[v.size() / 2];
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // Rounds of the alternation at the end; --rounds 0 leaves it out.
+    int rounds = 40;
+    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
+        rounds = std::atoi(argv[2]);
+        argc = 1;
+    }
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    float lo = areah, hi = 0;
+    for (const particle& p : heap()) {
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+    }
+    std::printf("heap: %zu particles, y from %.1f to %.1f\n", heap().size(), lo, hi);
+    benchmark::RunSpecifiedBenchmarks();
+    if (rounds > 0) {
+        const std::map<kernel, double> alt = alternate(rounds);
+        std::printf("frames in alternation, CPU time, medians of %d rounds of 10:", rounds);
+        const char* names[] = {"scalar", "sse2", "avx2"};
+        for (const auto& [k, us] : alt) std::printf(" %s %.0f us", names[static_cast<int>(k)], us);
+        std::printf("\n");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

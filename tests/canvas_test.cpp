@@ -1,0 +1,665 @@
+// The CPU canvas without a window: its pixels against plain references (a
+// double-precision bilinear filter, the shared pixel rules, the font), and its
+// kernels against each other.
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bmp.h"
+#include "disc.h"
+#include "font.h"
+
+namespace {
+
+constexpr std::uint32_t black = 0xff000000u;
+
+struct rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, rgb c) {
+    return o << '(' << c.r << ',' << c.g << ',' << c.b << ')';
+}
+rgb split(std::uint32_t p) {
+    return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
+            static_cast<int>(p & 255)};
+}
+rgb at(const canvas& c, int x, int y) {
+    return split(c.at(x, y));
+}
+
+image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    image img{w, h, {}};
+    for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {r, g, b, a});
+    return img;
+}
+
+/// Every texel different and none black: red counts across, green down, blue
+/// mixes both.
+image ramp(int w, int h) {
+    image img{w, h, {}};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            img.rgba.insert(img.rgba.end(), {static_cast<std::uint8_t>(x * 255 / (w - 1)),
+                                             static_cast<std::uint8_t>(y * 255 / (h - 1)),
+                                             static_cast<std::uint8_t>(x * 13 + y * 21 + 1), 255});
+        }
+    }
+    return img;
+}
+
+image sprite() {
+    std::optional<image> blob = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
+    return blob ? *blob : disc();
+}
+
+/// Whether every pixel of c is black, and the first one that is not.
+::testing::AssertionResult allblack(const canvas& c) {
+    for (int y = 0; y < c.height(); ++y) {
+        for (int x = 0; x < c.width(); ++x) {
+            if (c.at(x, y) != black) {
+                return ::testing::AssertionFailure()
+                       << "(" << x << "," << y << ") is " << at(c, x, y);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+/// What a w x h image drawn additively centred on (x, y) at scale (sx, sy)
+/// with colour and alpha adds to each pixel, computed plainly in double
+/// precision: pixel centres inside the quad sample the image bilinearly at
+/// texel coordinate (centre - quad edge) / scale - 0.5, clamped at the edges.
+struct reference {
+    int x0 = 0, y0 = 0;      ///< first pixel covered
+    int w = 0, h = 0;        ///< pixels covered
+    std::vector<double> px;  ///< per covered pixel, r g b contributions 0..255
+};
+reference bilinear(const image& img, double x, double y, double sx, double sy, rgb colour,
+                   double alpha) {
+    const double qw = img.w * sx, qh = img.h * sy;
+    const double left = x - qw / 2, top = y - qh / 2;
+    reference ref;
+    ref.x0 = static_cast<int>(std::ceil(left - 0.5));
+    ref.y0 = static_cast<int>(std::floor(top - 0.5)) + 1;
+    ref.w = static_cast<int>(std::ceil(left + qw - 0.5)) - ref.x0;
+    ref.h = static_cast<int>(std::floor(top + qh - 0.5)) + 1 - ref.y0;
+    auto texel = [&](int i, int j, int c) {
+        i = std::clamp(i, 0, img.w - 1);
+        j = std::clamp(j, 0, img.h - 1);
+        return static_cast<double>(img.rgba[(static_cast<std::size_t>(j) * img.w + i) * 4 + c]);
+    };
+    for (int py = ref.y0; py < ref.y0 + ref.h; ++py) {
+        const double v = (py + 0.5 - top) / sy - 0.5;
+        const int j = static_cast<int>(std::floor(v));
+        const double fy = v - j;
+        for (int px = ref.x0; px < ref.x0 + ref.w; ++px) {
+            const double u = (px + 0.5 - left) / sx - 0.5;
+            const int i = static_cast<int>(std::floor(u));
+            const double fx = u - i;
+            double t[4];
+            for (int c = 0; c < 4; ++c) {
+                t[c] = (1 - fy) * ((1 - fx) * texel(i, j, c) + fx * texel(i + 1, j, c)) +
+                       fy * ((1 - fx) * texel(i, j + 1, c) + fx * texel(i + 1, j + 1, c));
+            }
+            const double a = t[3] / 255 * alpha;
+            ref.px.push_back(t[0] * colour.r / 255 * a);
+            ref.px.push_back(t[1] * colour.g / 255 * a);
+            ref.px.push_back(t[2] * colour.b / 255 * a);
+        }
+    }
+    return ref;
+}
+
+std::vector<kernel> supported() {
+    std::vector<kernel> out;
+    for (kernel k : {kernel::scalar, kernel::sse2, kernel::avx2}) {
+        if (canvas::supports(k)) out.push_back(k);
+    }
+    return out;
+}
+const char* nameof(kernel k) {
+    switch (k) {
+        case kernel::scalar:
+            return "scalar";
+        case kernel::sse2:
+            return "sse2";
+        case kernel::avx2:
+            return "avx2";
+    }
+    return "?";
+}
+
+TEST(Canvas, StartsBlackAndClsKeepsTheDrawingState) {
+    canvas c(40, 30);
+    EXPECT_TRUE(allblack(c));
+    const int dot = c.loadimage(solid(4, 4, 255, 255, 255, 255));
+    ASSERT_GE(dot, 0);
+    c.setblend(blend::add);
+    c.setcolor(50, 60, 70);
+    c.setscale(2, 3);
+    c.drawimage(dot, 20, 15);
+    c.cls();
+    EXPECT_TRUE(allblack(c));
+    c.drawimage(dot, 20, 15);  // 8 x 12 from (16, 9), still in colour, added
+    c.drawimage(dot, 20, 15);
+    for (int y = 8; y < 22; ++y) {
+        for (int x = 15; x < 25; ++x) {
+            const bool in = x >= 16 && x < 24 && y >= 9 && y < 21;
+            EXPECT_EQ(at(c, x, y), (in ? rgb{100, 120, 140} : rgb{})) << x << "," << y;
+        }
+    }
+}
+
+TEST(Canvas, RefusesImagesItCannotDraw) {
+    canvas c(8, 8);
+    EXPECT_EQ(c.loadimage(image{}), -1);
+    EXPECT_EQ(c.loadimage(image{2, 2, std::vector<std::uint8_t>(15)}), -1);
+    EXPECT_EQ(c.loadimage(image{-1, 2, {}}), -1);
+    EXPECT_EQ(c.loadimage(solid(1, 1, 1, 2, 3, 4)), 0);
+    c.setblend(blend::add);
+    c.drawimage(-1, 4, 4);  // no such images: nothing
+    c.drawimage(1, 4, 4);
+    c.drawimage(0, std::nanf(""), 4);
+    c.drawimage(0, 4, INFINITY);
+    c.setscale(NAN, 1);
+    c.drawimage(0, 4, 4);
+    EXPECT_TRUE(allblack(c));
+}
+
+// A sprite at fractional positions against the double-precision reference.
+// Both ways of drawing it are covered: the particle's case (whole-pixel size,
+// drawn from pre-filtered copies at 1/16 px phases) and any other size
+// (filtered as drawn). Either way the canvas keeps 8-bit filter weights and
+// rounds each product as the renderer does, so it stays within a few levels
+// of the exact figure, and on average well under one.
+TEST(Canvas, SpriteAtAFractionalPositionMatchesABilinearReference) {
+    const image blob = sprite();
+    const image smooth = ramp(9, 7);
+    const struct {
+        const char* what;
+        const image* img;
+        float sx, sy;
+        rgb colour;
+        float alpha;
+    } cases[] = {
+        {"the particle", &blob, 1.5f, 1.5f, {100, 100, 255}, 1.0f},
+        {"a ramp, whole-pixel size", &smooth, 2.0f, 3.0f, {255, 255, 255}, 1.0f},
+        {"a ramp, any size", &smooth, 2.37f, 1.71f, {200, 150, 255}, 0.6f},
+        {"the particle, any size", &blob, 1.53f, 1.47f, {100, 100, 255}, 1.0f},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(20, 60);
+    for (const auto& k : cases) {
+        for (int trial = 0; trial < 20; ++trial) {
+            const float x = pos(rng), y = pos(rng);
+            canvas c(80, 80);
+            const int img = c.loadimage(*k.img);
+            c.setblend(blend::add);
+            c.setcolor(k.colour.r, k.colour.g, k.colour.b);
+            c.setalpha(k.alpha);
+            c.setscale(k.sx, k.sy);
+            c.drawimage(img, x, y);
+            const reference ref = bilinear(*k.img, x, y, k.sx, k.sy, k.colour, k.alpha);
+            double sum = 0, worst = 0;
+            int n = 0;
+            for (int py = 0; py < 80; ++py) {
+                for (int px = 0; px < 80; ++px) {
+                    const bool in =
+                        px >= ref.x0 && px < ref.x0 + ref.w && py >= ref.y0 && py < ref.y0 + ref.h;
+                    const rgb got = at(c, px, py);
+                    const int got3[3] = {got.r, got.g, got.b};
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const double want =
+                            in ? ref.px[(static_cast<std::size_t>(py - ref.y0) * ref.w +
+                                         (px - ref.x0)) *
+                                            3 +
+                                        ch]
+                               : 0.0;
+                        const double d = std::abs(got3[ch] - want);
+                        sum += d;
+                        worst = std::max(worst, d);
+                        ++n;
+                    }
+                }
+            }
+            EXPECT_LT(worst, 2.5) << k.what << " at " << x << "," << y;
+            EXPECT_LT(sum / n, 0.2) << k.what << " at " << x << "," << y;
+        }
+    }
+}
+
+// At the phases the pre-filtered copies are made for (every 1/16 px), drawing
+// from them is exactly filtering in place, mirrored or not.
+TEST(Canvas, CopiesAtTheirOwnPhasesAreExactlyTheFilteredSprite) {
+    const image blob = sprite();
+    for (const float scale : {1.5f, -1.5f, 2.0f}) {
+        canvas copies(400, 300), exact(400, 300);
+        exact.usestamps(false);
+        for (canvas* c : {&copies, &exact}) {
+            const int img = c->loadimage(blob);
+            c->setblend(blend::add);
+            c->setcolor(100, 100, 255);
+            c->setalpha(0.8f);
+            c->setscale(scale, scale);
+            const float half = 16 * std::abs(scale);
+            for (int k = 0; k < 16; ++k) {
+                // The first covered column's centre k/16 px right of the quad's
+                // left edge; the first covered row's (k + 1)/16 px below the top.
+                const float x = 20.5f + 24 * k - k / 16.0f + half;
+                const float y = 20.5f + 16 * k - (k + 1) / 16.0f + half;
+                c->drawimage(img, x, y);
+                c->drawimage(img, x + 0.03125f,
+                             y + 150);  // between phases: both ways roughly alike
+            }
+        }
+        int far = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (y < 150) {
+                    ASSERT_EQ(copies.at(x, y), exact.at(x, y))
+                        << "(" << x << "," << y << ") at scale " << scale;
+                } else {
+                    const rgb a = at(copies, x, y), b = at(exact, x, y);
+                    far += std::max(
+                               {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 3;
+                }
+            }
+        }
+        EXPECT_EQ(far, 0) << "scale " << scale;
+    }
+}
+
+TEST(Canvas, OverlappingSpritesAddUpToAFullChannel) {
+    canvas c(64, 64);
+    const int dot = c.loadimage(solid(16, 16, 255, 255, 255, 255));
+    c.setblend(blend::add);
+    c.setcolor(100, 100, 255);
+    c.drawimage(dot, 32, 32);
+    EXPECT_EQ(at(c, 32, 32), (rgb{100, 100, 255}));
+    c.drawimage(dot, 32, 32);
+    EXPECT_EQ(at(c, 32, 32), (rgb{200, 200, 255}));
+    c.drawimage(dot, 32, 32);
+    EXPECT_EQ(at(c, 32, 32), (rgb{255, 255, 255}));
+    EXPECT_EQ(c.at(32, 32), 0xffffffffu);
+    EXPECT_EQ(at(c, 23, 32), rgb{});
+}
+
+// A sprite, a line and a string across each edge, and beyond it, show exactly
+// the part of what a larger canvas shows there; wholly outside, nothing, and
+// no row counts as changed. (Positions and sizes are exact in binary, so the
+// two canvases compute the same sample positions to the last bit.)
+TEST(Canvas, ClipsAtEveryEdgeAndDrawsNothingOffScreen) {
+    constexpr int w = 60, h = 40, margin = 30;
+    const image blob = sprite();
+    const struct {
+        float x, y;
+    } spots[] = {{0.375f, 20.625f}, {-10.25f, 17.125f}, {59.75f, 11.375f},  {70.125f, 30.5f},
+                 {30.5f, 0.25f},    {25.375f, -12.75f}, {31.625f, 39.875f}, {28.25f, 49.375f},
+                 {-1.5f, -2.5f},    {61.5f, 41.5f}};
+    for (const bool stamped : {true, false}) {
+        for (const auto& s : spots) {
+            canvas small(w, h), large(w + 2 * margin, h + 2 * margin);
+            for (canvas* c : {&small, &large}) {
+                const float dx = c == &large ? margin : 0;
+                const int img = c->loadimage(blob);
+                c->setblend(blend::add);
+                c->setcolor(100, 100, 255);
+                const float scale = stamped ? 1.5f : 1.328125f;  // 48 or 42.5 px
+                c->setscale(scale, scale);
+                c->drawimage(img, s.x + dx, s.y + dx);
+                c->setscale(1, 1);
+                c->drawline(s.x + dx - 20, s.y + dx - 7, s.x + dx + 20, s.y + dx + 9);
+                c->drawtext("W#", s.x + dx - 6, s.y + dx - 8);
+            }
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    ASSERT_EQ(small.at(x, y), large.at(x + margin, y + margin))
+                        << "(" << x << "," << y << ") with the sprite at " << s.x << "," << s.y;
+                }
+            }
+        }
+    }
+
+    canvas c(w, h);
+    const int img = c.loadimage(blob);
+    c.takechanged();
+    c.setblend(blend::add);
+    c.setscale(1.5f, 1.5f);
+    for (const auto& s : {std::pair{-24.1f, 20.0f},
+                          {84.1f, 20.0f},
+                          {30.0f, -24.1f},
+                          {30.0f, 64.1f},
+                          {-1e9f, 1e9f}}) {
+        c.drawimage(img, s.first, s.second);
+        c.drawline(s.first, s.second, s.first, s.second + 5);
+        c.plot(s.first, s.second);
+        c.drawtext("X", s.first, s.second);
+    }
+    EXPECT_TRUE(allblack(c));
+    EXPECT_TRUE(c.takechanged().empty());
+}
+
+/// The pixels pixels::line lights from (x1, y1) to (x2, y2), and the end pixel
+/// that the streak drawing plots.
+std::set<std::pair<int, int>> streak(float x1, float y1, float x2, float y2) {
+    int ax, ay, bx, by;
+    pixels::pixelof(x1, ax);
+    pixels::pixelof(y1, ay);
+    pixels::pixelof(x2, bx);
+    pixels::pixelof(y2, by);
+    std::set<std::pair<int, int>> lit;
+    pixels::line(ax, ay, bx, by, [&](int x, int y) { lit.insert({x, y}); });
+    lit.insert({bx, by});
+    return lit;
+}
+
+TEST(Canvas, LinesAndPointsLightThePixelsOfTheSharedRules) {
+    const struct {
+        float x1, y1, x2, y2;
+    } lines[] = {
+        {200 - 170, 300 - 270, 194 - 170, 303 - 270},  // the streak of a particle
+        {10, 10, 15, 10},                              // across
+        {5, 5, 5, 12},                                 // down
+        {40.4f, 20.6f, 40.4f, 20.6f},                  // zero length: its end pixel only
+        {50.5f, 40.5f, 30.49f, 5.5f},                  // steep, halves rounding up
+        {59, 0, 0, 44},                                // corner to corner
+    };
+    for (const blend mode : {blend::add, blend::mask}) {
+        for (const auto& l : lines) {
+            canvas c(60, 45);
+            c.setblend(mode);
+            c.setcolor(100, 100, 255);
+            c.drawline(l.x1, l.y1, l.x2, l.y2);
+            c.plot(l.x2, l.y2);
+            const auto lit = streak(l.x1, l.y1, l.x2, l.y2);
+            for (int y = 0; y < 45; ++y) {
+                for (int x = 0; x < 60; ++x) {
+                    EXPECT_EQ(at(c, x, y), (lit.count({x, y}) ? rgb{100, 100, 255} : rgb{}))
+                        << "(" << x << "," << y << ") line " << l.x1 << "," << l.y1 << " to "
+                        << l.x2 << "," << l.y2;
+                }
+            }
+        }
+    }
+
+    // Additive pens add colour x alpha, capped; mask pens paint, whatever lies under.
+    canvas c(8, 8);
+    c.setblend(blend::add);
+    c.setcolor(200, 100, 40);
+    c.setalpha(0.5f);  // 128 of 255
+    c.plot(3, 3);
+    EXPECT_EQ(at(c, 3, 3), (rgb{100, 50, 20}));
+    c.setalpha(1);
+    c.plot(3, 3);
+    EXPECT_EQ(at(c, 3, 3), (rgb{255, 150, 60}));
+    c.setblend(blend::mask);
+    c.setcolor(1, 2, 3);
+    c.setalpha(0.7f);
+    c.drawline(3, 3, 5, 3);
+    EXPECT_EQ(at(c, 3, 3), (rgb{1, 2, 3}));
+    EXPECT_EQ(at(c, 4, 3), (rgb{1, 2, 3}));
+    EXPECT_EQ(at(c, 5, 3), rgb{});
+    c.setalpha(0.4f);  // mask mode below alpha 0.5 draws nothing
+    c.plot(6, 6);
+    c.drawline(0, 0, 7, 0);
+    EXPECT_EQ(at(c, 6, 6), rgb{});
+    EXPECT_EQ(at(c, 2, 0), rgb{});
+    c.plot(NAN, 1);  // not a number: nothing
+    c.drawline(1, 1, 1, NAN);
+    EXPECT_EQ(at(c, 1, 1), rgb{});
+}
+
+/// Whether `text` in the font at (x0, y0), scale k, shows `on` on set pixels
+/// and `off` elsewhere, within [x0, x0 + span) x [y0, y0 + 16 k).
+::testing::AssertionResult showstext(const canvas& c, const std::string& text, int x0, int y0,
+                                     rgb on, rgb off, int k = 1) {
+    for (int y = y0; y < y0 + font::cellh * k; ++y) {
+        for (int x = x0; x < x0 + static_cast<int>(text.size()) * font::cellw * k; ++x) {
+            const int col = (x - x0) / k, row = (y - y0) / k;
+            const auto ch = static_cast<unsigned char>(text[static_cast<std::size_t>(col / 8)]);
+            const std::uint8_t* g = font::glyph(ch);
+            const rgb want = g && (g[row] & (0x80 >> (col % 8))) ? on : off;
+            if (at(c, x, y) != want) {
+                return ::testing::AssertionFailure()
+                       << "(" << x << "," << y << ") is " << at(c, x, y) << ", want " << want;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Canvas, DrawsGlyphsInBothModes) {
+    canvas c(200, 80);
+    const int grey = c.loadimage(solid(200, 80, 255, 255, 255, 255));
+    c.setblend(blend::add);
+    c.setcolor(20, 20, 20);
+    c.drawimage(grey, 100, 40);  // (20, 20, 20) under everything
+
+    // Mask mode (the initial state): set pixels white and opaque, the rest
+    // untouched; characters outside 32..127 skipped without advancing.
+    canvas fresh(200, 80);
+    fresh.drawtext(std::string("0") + '\x01' + "9" + '\xc8' + "~", 1, 1);
+    EXPECT_TRUE(showstext(fresh, "09~", 1, 1, {255, 255, 255}, {}));
+
+    c.setblend(blend::mask);
+    c.setcolor(255, 255, 255);
+    c.drawtext("Driftwell", 1, 1);
+    EXPECT_TRUE(showstext(c, "Driftwell", 1, 1, {255, 255, 255}, {20, 20, 20}));
+    c.setcolor(0, 0, 0);
+    c.drawtext("Driftwell", 1, 1);  // paints, even black
+    EXPECT_TRUE(showstext(c, "Driftwell", 1, 1, {0, 0, 0}, {20, 20, 20}));
+
+    // Additive: colour x alpha added; the pen advances 8 px x the scale.
+    c.setblend(blend::add);
+    c.setcolor(100, 100, 255);
+    c.drawtext("1000", 1, 20);
+    EXPECT_TRUE(showstext(c, "1000", 1, 20, {120, 120, 255}, {20, 20, 20}));
+    c.setalpha(0.5f);
+    c.setscale(2, 2);
+    c.drawtext("-17", 40, 40);
+    EXPECT_TRUE(showstext(c, "-17", 40, 40, {70, 70, 148}, {20, 20, 20}, 2));
+}
+
+TEST(Canvas, ScalesAndMirrors) {
+    const image img = ramp(6, 4);
+    auto texel = [&](int i, int j) {
+        const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(j) * img.w + i) * 4];
+        return rgb{p[0], p[1], p[2]};
+    };
+    const struct {
+        float sx, sy;
+        int k;  ///< whole pixels per texel
+        bool mx, my;
+    } cases[] = {{1, 1, 1, false, false}, {-1, 1, 1, true, false}, {1, -1, 1, false, true},
+                 {-1, -1, 1, true, true}, {3, 3, 3, false, false}, {-3, 3, 3, true, false}};
+    for (const auto& t : cases) {
+        canvas c(40, 40);
+        const int id = c.loadimage(img);
+        c.setblend(blend::add);
+        c.setscale(t.sx, t.sy);
+        c.drawimage(id, 20, 20);
+        // Centred on (20, 20); at k px a texel, each texel's middle pixel shows
+        // it exactly (the middle of a 3-px run sits on the texel's centre).
+        const int x0 = 20 - img.w * t.k / 2, y0 = 20 - img.h * t.k / 2;
+        for (int j = 0; j < img.h; ++j) {
+            for (int i = 0; i < img.w; ++i) {
+                const int ti = t.mx ? img.w - 1 - i : i, tj = t.my ? img.h - 1 - j : j;
+                EXPECT_EQ(at(c, x0 + i * t.k + t.k / 2, y0 + j * t.k + t.k / 2), texel(ti, tj))
+                    << "scale " << t.sx << "," << t.sy << " texel " << ti << "," << tj;
+            }
+        }
+        EXPECT_EQ(at(c, x0 - 1, y0), rgb{});
+        EXPECT_EQ(at(c, x0 + img.w * t.k, y0), rgb{});
+        EXPECT_NE(at(c, x0 + img.w * t.k - 1, y0 + img.h * t.k - 1), rgb{});
+        EXPECT_EQ(at(c, x0, y0 + img.h * t.k), rgb{});
+    }
+    // Mirrored text reads backwards.
+    canvas c(40, 20);
+    c.setscale(-1, 1);
+    c.drawtext("L", 20, 2);  // from x 12 to 20, mirrored
+    canvas d(40, 20);
+    d.drawtext("L", 12, 2);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 12; x < 20; ++x) EXPECT_EQ(c.at(x, y), d.at(12 + 19 - x, y)) << x << "," << y;
+    }
+}
+
+TEST(Canvas, MultipliesByColourAndAlpha) {
+    canvas c(32, 32);
+    const int id = c.loadimage(solid(4, 4, 200, 100, 50, 128));
+    c.setblend(blend::add);
+    c.setcolor(255, 128, 64);
+    c.setalpha(0.5f);
+    c.drawimage(id, 10, 10);
+    // Colour (200, 50, 13) (rounded products), times alpha 128 x 128 / 255 = 64.
+    EXPECT_EQ(at(c, 10, 10), (rgb{50, 13, 3}));
+    c.setalpha(0);
+    c.drawimage(id, 10, 10);
+    EXPECT_EQ(at(c, 10, 10), (rgb{50, 13, 3}));
+}
+
+// Mask mode draws a filtered pixel opaque where its filtered alpha reaches 0.5
+// (128) and leaves it alone elsewhere; below alpha 0.5 it draws nothing.
+TEST(Canvas, MaskModeCutsAtHalfAlpha) {
+    image two{2, 1, {255, 0, 0, 255, 0, 0, 255, 0}};  // opaque red, transparent blue
+    canvas c(300, 8);
+    c.setblend(blend::add);
+    c.setcolor(0, 60, 0);
+    const int under = c.loadimage(solid(300, 8, 255, 255, 255, 255));
+    const int id = c.loadimage(two);
+    c.drawimage(under, 150, 4);  // green under everything
+    c.setblend(blend::mask);
+    c.setcolor(255, 255, 255);
+    c.setscale(128, 1);  // 256 px wide from x 22: each pixel a step of 1/128 texel
+    c.drawimage(id, 150, 4);
+    // The texel centres fall between pixels 85 and 86 and between 213 and 214;
+    // between them alpha falls from 255 to 0, below 128 from pixel 150 on.
+    int drawn = 0;
+    for (int x = 22; x < 278; ++x) {
+        const rgb p = at(c, x, 4);
+        if (p == rgb{0, 60, 0}) continue;
+        ++drawn;
+        EXPECT_LT(x, 150) << x;
+        EXPECT_EQ(p.g, 0) << x;
+        EXPECT_NEAR(p.r + p.b, 255, 1) << x << ": straight colours mixed, not weighted by alpha";
+    }
+    EXPECT_EQ(drawn, 150 - 22);
+    EXPECT_EQ(at(c, 21, 4), (rgb{0, 60, 0}));
+
+    c.setalpha(0.49f);
+    c.setscale(1, 1);
+    c.drawimage(c.loadimage(solid(4, 4, 255, 255, 255, 255)), 10, 4);
+    EXPECT_EQ(at(c, 10, 4), (rgb{0, 60, 0}));
+}
+
+TEST(Canvas, TakeChangedGivesTheRowsDrawnAndCleared) {
+    using band = canvas::band;
+    canvas c(50, 100);
+    EXPECT_EQ(c.takechanged(), (std::vector<band>{{0, 100}}));  // all new
+    EXPECT_TRUE(c.takechanged().empty());
+    c.cls();  // nothing drawn since the start: nothing to clear
+    EXPECT_TRUE(c.takechanged().empty());
+
+    const int dot = c.loadimage(solid(4, 4, 255, 255, 255, 255));
+    c.setblend(blend::add);
+    c.drawimage(dot, 10, 10);  // rows 8..11
+    c.plot(3, 40);
+    c.drawtext("8", 20, 90);  // rows 90..99, clipped at 100
+    c.drawline(0, 60, 5, 63);
+    EXPECT_EQ(c.takechanged(), (std::vector<band>{{8, 12}, {40, 41}, {60, 63}, {90, 100}}));
+    c.drawimage(dot, 10, 13);  // rows 11..14
+    EXPECT_EQ(c.takechanged(), (std::vector<band>{{11, 15}}));
+    c.cls();  // everything drawn since the last cls
+    EXPECT_EQ(c.takechanged(), (std::vector<band>{{8, 15}, {40, 41}, {60, 63}, {90, 100}}));
+    EXPECT_TRUE(allblack(c));
+    c.cls();
+    EXPECT_TRUE(c.takechanged().empty());
+
+    // Drawing into the caller's pixels: unknown to begin with, so all changed
+    // and all cleared by the first cls.
+    std::vector<std::uint32_t> px(64 * 20, 0x12345678u);
+    canvas d(px.data(), 50, 20, 64);
+    EXPECT_EQ(d.takechanged(), (std::vector<band>{{0, 20}}));
+    d.cls();
+    EXPECT_EQ(d.takechanged(), (std::vector<band>{{0, 20}}));
+    EXPECT_TRUE(allblack(d));
+    EXPECT_EQ(px[49], black);
+    EXPECT_EQ(px[50], 0x12345678u) << "beyond the width, inside the pitch";
+}
+
+// Random scenes, drawn once with each kernel the processor has: the same
+// pixels, the same changed rows.
+TEST(Canvas, EveryKernelGivesTheSamePixels) {
+    const std::vector<kernel> kernels = supported();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_TRUE(canvas::supports(kernel::scalar));
+#if defined(__x86_64__)
+    EXPECT_TRUE(canvas::supports(kernel::sse2));
+#endif
+    const image blob = sprite(), pattern = ramp(7, 5);
+    for (int scene = 0; scene < 6; ++scene) {
+        std::vector<std::vector<std::uint32_t>> pictures;
+        std::vector<std::vector<canvas::band>> changes;
+        for (const kernel k : kernels) {
+            std::mt19937 rng(100 + scene);
+            auto real = [&](float lo, float hi) {
+                return std::uniform_real_distribution<float>(lo, hi)(rng);
+            };
+            auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+            canvas c(301, 203);
+            ASSERT_TRUE(c.usekernels(k)) << nameof(k);
+            EXPECT_EQ(c.kernels(), k);
+            const int ids[] = {c.loadimage(blob), c.loadimage(pattern)};
+            for (int i = 0; i < 600; ++i) {
+                switch (pick(8)) {
+                    case 0:
+                        c.setblend(pick(4) ? blend::add : blend::mask);
+                        break;
+                    case 1:
+                        c.setcolor(pick(256), pick(256), pick(256));
+                        c.setalpha(real(0, 1));
+                        break;
+                    case 2: {
+                        const float s[] = {1.5f, 1.5f, 1.0f, -2.0f, real(0.5f, 3)};
+                        c.setscale(s[pick(5)], s[pick(5)]);
+                        break;
+                    }
+                    case 3:
+                        c.drawline(real(-20, 320), real(-20, 220), real(-20, 320), real(-20, 220));
+                        break;
+                    case 4:
+                        c.plot(real(-2, 303), real(-2, 205));
+                        break;
+                    case 5:
+                        c.drawtext("0123 abc", real(-30, 310), real(-20, 210));
+                        break;
+                    default:
+                        c.drawimage(ids[pick(2)], real(-40, 340), real(-40, 240));
+                        break;
+                }
+                if (i == 300) c.cls();
+            }
+            pictures.emplace_back(c.pixels(), c.pixels() + 301 * 203);
+            changes.push_back(c.takechanged());
+        }
+        for (std::size_t i = 1; i < kernels.size(); ++i) {
+            EXPECT_TRUE(pictures[i] == pictures[0]) << nameof(kernels[i]) << " differs from "
+                                                    << nameof(kernels[0]) << " in scene " << scene;
+            EXPECT_EQ(changes[i], changes[0]);
+        }
+    }
+}
+
+}  // namespace
