@@ -360,20 +360,22 @@ TEST_F(Window, OpensCentredTitledNotResizableAndBlack) {
     EXPECT_TRUE(near(s.at(-1, -1), white)) << "the root around the window is not white";
 }
 
-/// One way of drawing: a back end, and for the renderer the SDL render driver
-/// named in the environment (which wins over the layer's choice).
+/// One way of drawing: the back end asked for, the SDL render driver named in
+/// the environment (SDL's own setting, which wins over the layer's choice), and
+/// what should draw then.
 struct way {
     const char* name;
-    backend b;
+    backend want;
     const char* driver;  ///< SDL_RENDER_DRIVER, or nullptr
-    const char* sdl;     ///< the SDL renderer expected to draw
+    backend got;
+    const char* sdl;  ///< the SDL renderer expected to draw; "none" for the canvas
 };
 
 class Drawing : public Window, public ::testing::WithParamInterface<way> {
 protected:
     void SetUp() override {
         if (GetParam().driver) setenv("SDL_RENDER_DRIVER", GetParam().driver, 1);
-        want_ = GetParam().b;
+        want_ = GetParam().want;
         Window::SetUp();
     }
     void TearDown() override {
@@ -383,8 +385,8 @@ protected:
 };
 
 TEST_P(Drawing, SpritesLinesPointsAndText) {
-    ASSERT_EQ(drawing_, GetParam().b) << why_;
-    ASSERT_EQ(renderer(), GetParam().sdl);
+    ASSERT_EQ(drawing_, GetParam().got) << why_;
+    ASSERT_EQ(renderer(), GetParam().sdl) << why_;
     drawpicture();
 }
 
@@ -403,13 +405,45 @@ TEST_P(Drawing, StateOutlastsClsAndPresent) {
     EXPECT_TRUE(sprite(s, 496, 394, 504, 406, rgb{100, 120, 140}));
 }
 
-// SDL's OpenGL renderer for machines with a GPU, and SDL's software renderer,
-// its fallback.
-INSTANTIATE_TEST_SUITE_P(Backends, Drawing,
-                         ::testing::Values(way{"OpenGl", backend::renderer, nullptr, "opengl"},
-                                           way{"SoftwareRenderer", backend::renderer, "software",
-                                               "software"}),
-                         [](const ::testing::TestParamInfo<way>& i) { return i.param.name; });
+// The CPU canvas; SDL's OpenGL renderer, for machines with a GPU; SDL's
+// software renderer, its fallback; and the software renderer again when the
+// environment names it, which the automatic choice obeys.
+INSTANTIATE_TEST_SUITE_P(
+    Backends, Drawing,
+    ::testing::Values(way{"Canvas", backend::canvas, nullptr, backend::canvas, "none"},
+                      way{"OpenGl", backend::renderer, nullptr, backend::renderer, "opengl"},
+                      way{"SoftwareRenderer", backend::renderer, "software", backend::renderer,
+                          "software"},
+                      way{"NamedInTheEnvironment", backend::automatic, "software",
+                          backend::renderer, "software"}),
+    [](const ::testing::TestParamInfo<way>& i) { return i.param.name; });
+
+TEST_F(Window, ChoosesTheCanvasWhenTheOnlyOpenGlRunsOnTheCpu) {
+    // Xvfb has no GPU: its OpenGL is Mesa's llvmpipe.
+    EXPECT_EQ(drawing_, backend::canvas) << why_;
+    EXPECT_NE(why_.find("llvmpipe"), std::string::npos) << why_;
+    EXPECT_EQ(renderer(), "none");
+}
+
+TEST_F(Window, ShowsThePictureAgainWhenUncovered) {
+    const int dot = p_->loadimage(solid(16, 16, 255, 255, 255, 255));
+    p_->cls();
+    p_->drawimage(dot, 300, 300);
+    p_->present();
+    grabwhen([](const shot& t) { return near(t.at(300, 300), white); });
+
+    // Covered by a white window and uncovered (the X server leaves the white
+    // there): the area must be shown again, though most of it has not changed
+    // since the last frame.
+    ASSERT_TRUE(xcover(server_->display(), left_ + 200, top_ + 200, 300, 300));
+    p_->keydown(vk::escape);  // takes in the window's events
+    p_->cls();
+    p_->drawimage(dot, 300, 300);
+    p_->present();
+    const shot s = grabwhen([](const shot& t) { return near(t.at(250, 250), black); });
+    EXPECT_TRUE(sprite(s, 292, 292, 308, 308, white));
+    EXPECT_TRUE(box(s, 200, 200, 280, 280, black));
+}
 
 TEST_F(Window, ReadsKeysButtonsAndPointer) {
     // Before the pointer has moved over the window the position is (0, 0); a

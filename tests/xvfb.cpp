@@ -169,6 +169,25 @@ bool xfocus(const std::string& display, unsigned long win) {
     return true;
 }
 
+bool xcover(const std::string& display, int x, int y, int w, int h) {
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;  // placed where asked, as a window manager would
+    a.background_pixel = WhitePixel(d, screen);
+    const Window top = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, top);
+    XSync(d, False);
+    XUnmapWindow(d, top);
+    XDestroyWindow(d, top);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
+}
+
 std::string sh(const std::string& cmd, int* status) {
     std::string out;
     FILE* f = popen(cmd.c_str(), "r");

@@ -57,6 +57,11 @@ bool xclose(const std::string& display, unsigned long win);
 /// `win` is 0. False if the display cannot be reached.
 bool xfocus(const std::string& display, unsigned long win);
 
+/// Maps a white window over the screen's rectangle at (x, y), w x h px, and
+/// takes it away again, so that what was under it must be drawn anew. False if
+/// the display cannot be reached.
+bool xcover(const std::string& display, int x, int y, int w, int h);
+
 /// A pixel of a screenshot.
 struct rgb {
     int r = 0, g = 0, b = 0;

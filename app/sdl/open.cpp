@@ -43,17 +43,75 @@ SDL_Renderer* makerenderer(SDL_Window* win, bool accelerated) {
 
 /// Hands the drawing in wnd to the CPU canvas through the window's surface;
 /// false with out.why set when SDL gives no surface.
-bool drawoncanvas(window& wnd, int w, int h, const char* reason, opened& out) {
+bool drawoncanvas(window& wnd, int w, int h, const std::string& reason, opened& out) {
     std::string error;
     auto s = surfacescreen(wnd.sdlwindow(), w, h, error);
     if (!s) {
         out.why = error;
         return false;
     }
-    out.why = std::string("CPU canvas (") + s->describe() + "), " + reason;
+    out.why = "CPU canvas (" + s->describe() + "), " + reason;
     out.drawing = backend::canvas;
+    // Only changed rows are shown each frame; an exposed window shows them all.
+    surface* shown = s.get();
+    wnd.whenexposed([shown] { shown->redrawall(); });
     wnd.drawwith(std::move(s));
     return true;
+}
+
+/// Hands the drawing in wnd to SDL's renderer `ren` (taken over); false with
+/// out.why set when it cannot draw.
+bool drawonrenderer(window& wnd, SDL_Renderer* ren, int w, int h, const std::string& reason,
+                    opened& out) {
+    std::string error;
+    const std::string gl = glrenderer(ren);
+    const std::string name = "SDL renderer " + rendername(ren) +
+                             (gl.empty() ? "" : " (OpenGL: " + gl + ")") + ", " + reason;
+    auto s = rendererscreen(ren, w, h, error);
+    if (!s) {
+        out.why = error;
+        return false;
+    }
+    out.why = name;
+    out.drawing = backend::renderer;
+    wnd.drawwith(std::move(s));
+    return true;
+}
+
+/// SDL's renderer for wnd, OpenGL preferred, SDL's software one as the last
+/// resort; false with out.why set when there is none.
+bool drawonanyrenderer(window& wnd, int w, int h, const std::string& reason, opened& out) {
+    SDL_Renderer* ren = makerenderer(wnd.sdlwindow(), false);
+    if (!ren) {
+        out.why = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    return drawonrenderer(wnd, ren, w, h, reason, out);
+}
+
+/// The back end that suits the machine. A GPU gets SDL's renderer. A machine
+/// whose only OpenGL is a software rasteriser, or that has no accelerated
+/// renderer at all, gets the CPU canvas: filling a thousand blended quads is
+/// the one job such a rasteriser does worst. A render driver named in
+/// SDL_RENDER_DRIVER is SDL's own setting and is obeyed.
+bool drawautomatically(window& wnd, int w, int h, opened& out) {
+    const char* named = SDL_getenv("SDL_RENDER_DRIVER");
+    if (named && *named) return drawonanyrenderer(wnd, w, h, "named by SDL_RENDER_DRIVER", out);
+
+    SDL_Renderer* ren = makerenderer(wnd.sdlwindow(), true);
+    std::string reason;
+    if (!ren) {
+        reason = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+    } else {
+        const std::string gl = glrenderer(ren);
+        if (gl.empty() || !softwaregl(gl))
+            return drawonrenderer(wnd, ren, w, h, "for the GPU", out);
+        reason = "OpenGL is " + gl + ", which runs on the CPU";
+        SDL_DestroyRenderer(ren);
+    }
+    if (drawoncanvas(wnd, w, h, reason, out)) return true;
+    // No window surface either: whatever SDL can still draw with.
+    return drawonanyrenderer(wnd, w, h, "as the window has no surface (" + out.why + ")", out);
 }
 
 }  // namespace
@@ -114,25 +172,19 @@ opened opensdl(const char* title, int w, int h, backend want) {
     auto wnd = std::make_unique<window>(win);  // closes the window and SDL on every way out
     seticon(win);
 
-    if (want == backend::canvas) {
-        if (!drawoncanvas(*wnd, w, h, "as asked", out)) return out;
-    } else {
-        SDL_Renderer* ren = makerenderer(win, false);
-        if (!ren) {
-            out.why = std::string("cannot draw in the window: ") + SDL_GetError();
-            return out;
-        }
-        const std::string gl = glrenderer(ren);
-        out.why = "SDL renderer " + rendername(ren) + (gl.empty() ? "" : " (OpenGL: " + gl + ")");
-        std::string error;
-        auto s = rendererscreen(ren, w, h, error);
-        if (!s) {
-            out.why = error;
-            return out;
-        }
-        out.drawing = backend::renderer;
-        wnd->drawwith(std::move(s));
+    bool drawing = false;
+    switch (want) {
+        case backend::canvas:
+            drawing = drawoncanvas(*wnd, w, h, "as asked", out);
+            break;
+        case backend::renderer:
+            drawing = drawonanyrenderer(*wnd, w, h, "as asked", out);
+            break;
+        case backend::automatic:
+            drawing = drawautomatically(*wnd, w, h, out);
+            break;
     }
+    if (!drawing) return out;
 
     SDL_StopTextInput();  // keys are read as keys; no text composition
     wnd->cls();

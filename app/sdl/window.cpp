@@ -6,6 +6,7 @@ window::window(SDL_Window* win) : win_(win) {}
 
 window::~window() {
     if (captured_) SDL_CaptureMouse(SDL_FALSE);
+    exposed_ = nullptr;
     screen_.reset();  // the back end goes before the window it draws in
     SDL_DestroyWindow(win_);
     SDL_Quit();
@@ -74,6 +75,7 @@ void window::pump() {
                     in_.focus();
                     capture();
                 }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && exposed_) exposed_();
                 break;
             default:
                 break;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 
 #include "input.h"
@@ -20,6 +21,8 @@ public:
     SDL_Window* sdlwindow() const { return win_; }
     /// The back end that draws from now on.
     void drawwith(std::unique_ptr<screen> s) { screen_ = std::move(s); }
+    /// Called when the window has been uncovered and must be shown whole again.
+    void whenexposed(std::function<void()> f) { exposed_ = std::move(f); }
 
     int loadimage(const image& img) override { return screen_->loadimage(img); }
     void cls() override { screen_->cls(); }
@@ -50,6 +53,7 @@ private:
 
     SDL_Window* win_;
     std::unique_ptr<screen> screen_;
+    std::function<void()> exposed_;
     input in_;
     bool captured_ = false;
     bool pumped_ = false;  ///< the server has been asked at least once
