@@ -214,6 +214,9 @@ protected:
         ASSERT_TRUE(fs::exists(program)) << program;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = artifacts / (std::string(info->test_suite_name()) + "." + info->name());
+        // Runs of one test against different programs (the install tests) keep
+        // apart: DRIFTWELL_RUN names the run.
+        if (const char* run = std::getenv("DRIFTWELL_RUN")) dir_ += std::string("-") + run;
         fs::remove_all(dir_);
         fs::create_directories(dir_);
 
