@@ -37,4 +37,4 @@ if(UNIX AND NOT APPLE)
   set(CPACK_STRIP_FILES ON)
 endif()
 
-include(CPack)
+include(CPack)  # with the settings above, or the Windows zip's (cmake/windows.cmake)
