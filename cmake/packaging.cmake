@@ -6,6 +6,7 @@
 #   mkicon desktop/org.driftwell.Driftwell.svg
 add_executable(mkicon ${PROJECT_SOURCE_DIR}/desktop/mkicon.cpp)
 target_link_libraries(mkicon PRIVATE sdlplatform)
+target_compile_definitions(mkicon PRIVATE SDL_MAIN_HANDLED)  # its own main(), on Windows too
 driftwell_warnings(mkicon)
 
 set(DRIFTWELL_APP_ID org.driftwell.Driftwell)  # as appid in app/sdl/icon.h
