@@ -8,6 +8,7 @@
 #include "motion.h"
 #include "pairrule.h"
 #include "store.h"
+#include "sweeper.h"
 
 // The sweep must give exactly what visiting every pair in store order gives, but
 // most pairs are far apart and change nothing. So it works on contiguous copies
@@ -47,15 +48,29 @@ constexpr int words = (store::slots + 63) / 64;
 
 using bits = std::array<std::uint64_t, words>;
 
-struct scratch {
-    std::array<float, store::slots> x, y;  ///< positions during the sweep, px
-    std::array<std::uint8_t, store::slots> done, fixed;
+}  // namespace
+
+struct sweeper::memory {
+    // Kept from one sweep to the next.
     std::array<std::uint8_t, store::slots> col, row;  ///< cell of each particle
     std::array<bits, columns> incol;                  ///< who is in columns c .. c+3
     std::array<bits, rows> inrow;                     ///< who is in rows r .. r+3
     std::array<std::uint8_t, store::slots> placed;    ///< 1 if in the strips
     int count = 0;                                    ///< slots looked at by the last take
+
+    // Working memory of one sweep.
+    std::array<float, store::slots> x, y;  ///< positions during the sweep, px
+    std::array<std::uint8_t, store::slots> done, fixed;
 };
+
+sweeper::sweeper() = default;
+sweeper::~sweeper() = default;
+sweeper::sweeper(sweeper&& other) noexcept = default;
+sweeper& sweeper::operator=(sweeper&& other) noexcept = default;
+
+namespace {
+
+using scratch = sweeper::memory;
 
 /// Cell of position v among n: cell c covers [16(c-1), 16c); the first takes
 /// everything below 0 (and NaN), the last everything beyond. Monotone in v.
@@ -218,7 +233,9 @@ template <bool inbox>
 
 void sweep(store& st) {
     const int n = std::clamp(st.vcount, 0, store::slots);
-    static thread_local scratch s;
+    // Value-initialised: the strips start empty, as does count.
+    if (!st.sweeping.kept) st.sweeping.kept = std::make_unique<sweeper::memory>();
+    scratch& s = *st.sweeping.kept;
     take(s, st, n);
 
     bits near{};

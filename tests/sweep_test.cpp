@@ -1,4 +1,6 @@
 // The simulation sweep: against the literal oracle, and as physics.
+#include "sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include "pair.h"
 #include "pull.h"
 #include "store.h"
-#include "sweep.h"
+#include "sweeper.h"
 #include "verlet.h"
 
 namespace {
@@ -146,9 +148,9 @@ TEST(Sweep, MatchesTheLiteralSweepBitForBit) {
     }
 }
 
-// The sweep keeps what it learnt of where particles are from one call to the
-// next; two stores swept in turn, one large and one small, with marks set now and
-// then, must each still match the literal sweep.
+// Each store keeps what its sweeps learnt of where its particles are; two
+// stores swept in turn, one large and one small, with marks set now and then,
+// must each still match the literal sweep.
 TEST(Sweep, StoresSweptInTurnStayIndependent) {
     scenario big(4, 300), small(5, 40);
     store biglib, bigref, smalllib, smallref;
@@ -164,13 +166,33 @@ TEST(Sweep, StoresSweptInTurnStayIndependent) {
     }
 }
 
+// What a store's sweeps keep moves with the store; a store without it starts
+// afresh, and one given back cells that are stale by many frames mends them.
+TEST(Sweep, KeptCellsMoveWithTheStoreAndStaleOnesAreMended) {
+    scenario sc(6, 200);
+    store lib, ref;
+    auto run = [&](store& s, int frames, const char* what) {
+        for (int f = 0; f < frames; ++f) {
+            sc.frame(s, ref);
+            ASSERT_TRUE(same(s, ref)) << what << ", frame " << f;
+        }
+    };
+    run(lib, 300, "before the move");
+    store moved = std::move(lib);
+    run(moved, 100, "moved");
+    sweeper taken = std::move(moved.sweeping);
+    run(moved, 100, "without its cells");
+    moved.sweeping = std::move(taken);
+    run(moved, 100, "with stale cells");
+}
+
 // A particle is clamped at its own step; pairs later in the same sweep may push
 // it on by a little, which its next step takes back. So the bounds hold to within
 // a couple of pixels after any sweep.
 constexpr double slack = 3.0;  ///< px
 
 struct heap {
-    double meany = 0;  ///< mean height, px
+    double meany = 0;     ///< mean height, px
     double meanmove = 0;  ///< mean displacement of the last frame, px
     double maxmove = 0;   ///< largest displacement of the last frame, px
 };
@@ -225,7 +247,7 @@ TEST(Sweep, KeepsEveryParticleInsideAndAPouredHeapSettles) {
 TEST(Pull, AddsAFifthOfAPixelTowardsThePoint) {
     store s;
     verlet* v = verlet::Create(s, 100, 100, 1, 2, 0);
-    v->oy = 100;  // at rest
+    v->oy = 100;         // at rest
     pull(*v, 130, 140);  // 3-4-5 triangle
     EXPECT_NEAR(v->ox, 100 - 0.12f, 1e-5f);
     EXPECT_NEAR(v->oy, 100 - 0.16f, 1e-5f);
