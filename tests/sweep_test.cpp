@@ -102,15 +102,16 @@ TEST(Sweep, AParticleAlreadyMarkedIsNotPaired) {
 struct scenario {
     std::mt19937 rng;
     int cap;
+    bool held;  ///< the pointer never moves: every particle is poured on one vertical line
     float px = 512, py = 300;
 
-    scenario(unsigned seed, int c) : rng(seed), cap(c) {}
+    scenario(unsigned seed, int c, bool h = false) : rng(seed), cap(c), held(h) {}
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
     void frame(store& lib, store& ref) {
         // The pointer wanders, sometimes outside the window, sometimes stays put.
-        if (pick(0, 3) != 0) {
+        if (!held && pick(0, 3) != 0) {
             px = std::clamp(px + pick(-40, 40), -50.0f, 1080.0f);
             py = std::clamp(py + pick(-40, 40), -50.0f, 820.0f);
         }
@@ -136,9 +137,11 @@ TEST(Sweep, MatchesTheLiteralSweepBitForBit) {
         unsigned seed;
         int cap;
         int frames;
-    } runs[] = {{1, 60, 3000}, {2, 400, 2000}, {3, 1000, 1600}};
+        bool held;
+    } runs[] = {
+        {1, 60, 3000, false}, {2, 400, 2000, false}, {3, 1000, 1600, false}, {8, 600, 1500, true}};
     for (const auto& r : runs) {
-        scenario sc(r.seed, r.cap);
+        scenario sc(r.seed, r.cap, r.held);
         store lib, ref;
         for (int f = 0; f < r.frames; ++f) {
             sc.frame(lib, ref);
