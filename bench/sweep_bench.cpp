@@ -91,7 +91,8 @@ input narrow(long t) {
     }
     return in;
 }
-/// Held still at one place.
+/// Held still at one place. Nothing then ever pushes a particle sideways, so
+/// they all stay on one vertical line: a column that boils rather than a heap.
 input still(long t) {
     input in;
     in.pour = t < cap;
@@ -152,7 +153,8 @@ std::vector<state> states() {
         {"settled", "poured across the floor, 1500 frames after the last pour", across, cap + 1500},
         {"moving", "poured across the floor, 800 frames after the last pour", across, cap + 800},
         {"dense", "poured over 400 px, 200 frames after the last pour", narrow, cap + 200},
-        {"point", "poured at one place, 100 frames after the last pour", still, cap + 100},
+        {"point", "poured with the pointer held still, 100 frames after the last pour", still,
+         cap + 100},
         {"blob", "the heap pulled to a still pointer for 300 frames", held(cap + rest + 1000),
          cap + rest + 300},
         {"released", "the blob, 30 frames after the pull ends", held(cap + rest + 300),

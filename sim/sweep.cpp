@@ -16,7 +16,8 @@
 // columns wide, or four rows high), and finds the later particles that could be
 // near a by AND-ing the strips around it. Bits come out in ascending index order,
 // so the pairs that remain are visited in store order and go through
-// pairrule::inside unchanged.
+// pairrule::inside unchanged. The strips are kept in the store's sweeper from
+// one sweep to the next, and take() mends only what changed in between.
 //
 // Why skipping is exact. A pair changes something only if the two coincide, or
 // their distance d is under rad1 or inside (rad2, rad3), and it passes the 60 px
