@@ -1,10 +1,13 @@
 // sweep_bench: the simulation sweep against the literal sweep, timed in
 // alternation on the states a user makes, each checked bit for bit.
 //
-//   sweep_bench [--rounds N] [--state NAME]... [--profile NAME [SECONDS]]
+//   sweep_bench [--rounds N] [--state NAME]... [--cpu] [--profile NAME [SECONDS]]
 //
 // --rounds N        timing rounds per state (default 41)
 // --state NAME      only this state (may be given more than once)
+// --cpu             time with the thread's CPU clock rather than the wall
+//                   clock: on a shared machine, time spent waiting for a core
+//                   then no longer counts (the caches others disturb still do)
 // --profile NAME    only the library's sweep on that state, over and over for
 //                   SECONDS (default 10), for perf record; prints nothing else
 //
@@ -16,6 +19,8 @@
 // times the sweep of the next `timed` frames. The library's and the literal
 // round of each state take turns, the first of the two changing every round,
 // so that a change of clock speed on a shared machine falls on both alike.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,6 +41,18 @@
 namespace {
 
 using stopwatch = std::chrono::steady_clock;
+
+bool cpuclock = false;  ///< --cpu
+
+/// Now, us, by the clock chosen.
+double now() {
+    if (cpuclock) {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+    }
+    return std::chrono::duration<double, std::micro>(stopwatch::now().time_since_epoch()).count();
+}
 
 constexpr int cap = 1000;    ///< the program pours no more than this
 constexpr int timed = 4;     ///< frames timed per round
@@ -222,9 +239,9 @@ struct prepared {
         double us = 0;
         for (int f = 0; f < frames; ++f) {
             play(s, st.path(st.frames + f), [&](store& x) {
-                const auto t0 = stopwatch::now();
+                const double t0 = now();
                 sw(x);
-                us += std::chrono::duration<double, std::micro>(stopwatch::now() - t0).count();
+                us += now() - t0;
             });
         }
         return us / frames;
@@ -268,12 +285,14 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--state" && i + 1 < argc) {
             only.emplace_back(argv[++i]);
+        } else if (a == "--cpu") {
+            cpuclock = true;
         } else if (a == "--profile" && i + 1 < argc) {
             profiled = argv[++i];
             if (i + 1 < argc && argv[i + 1][0] != '-') seconds = std::atof(argv[++i]);
         } else {
             std::fprintf(stderr,
-                         "usage: sweep_bench [--rounds N] [--state NAME]... "
+                         "usage: sweep_bench [--rounds N] [--state NAME]... [--cpu] "
                          "[--profile NAME [SECONDS]]\n");
             return 2;
         }
@@ -287,8 +306,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("%d rounds a state; a round times %d frames' sweeps; medians over the rounds\n\n",
-                rounds, timed);
+    std::printf(
+        "%d rounds a state; a round times %d frames' sweeps by the %s clock; medians over the "
+        "rounds\n\n",
+        rounds, timed, cpuclock ? "thread's CPU" : "wall");
     std::printf("%-9s %5s %6s %6s  %10s %10s %7s  %s\n", "state", "parts", "mean", "most",
                 "literal ms", "library ms", "ratio", "checked");
     bool allsame = true;
