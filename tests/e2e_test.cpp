@@ -54,6 +54,7 @@ std::string field(const std::string& text, const std::string& key) {
     return text.substr(from, text.find('\n', from) - from);
 }
 
+
 /// A screenshot of the whole screen.
 struct shot {
     int w = 0, h = 0;              ///< px

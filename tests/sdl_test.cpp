@@ -43,6 +43,7 @@ bool eventually(F done) {
     return done();
 }
 
+
 image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     image img;
     img.w = w;
