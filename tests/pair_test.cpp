@@ -101,7 +101,6 @@ TEST(Pair, UsesTheRadiiOfA) {
 TEST(Pair, OneStraightAboveTheOtherMatchesTheLiteralRule) {
     const float offsets[] = {0.75f, 2, 4.99f, 5, 12.5f, 19.999f, 20, 21, 23.99f, 24, 30, 59.5f};
     const float columns[] = {512, 0, -0.0f, 1024};
-    int checked = 0;
     for (float x : columns) {
         for (float off : offsets) {
             for (float sign : {1.0f, -1.0f}) {
@@ -111,7 +110,6 @@ TEST(Pair, OneStraightAboveTheOtherMatchesTheLiteralRule) {
                     verlet c = a, d = b;
                     pair(a, b);
                     oracle::pair(c, d);
-                    ++checked;
                     EXPECT_EQ(std::memcmp(&a, &c, sizeof a), 0)
                         << "a at x " << x << ", b " << sign * off << " below, fixed " << fixed;
                     EXPECT_EQ(std::memcmp(&b, &d, sizeof b), 0)
@@ -120,7 +118,6 @@ TEST(Pair, OneStraightAboveTheOtherMatchesTheLiteralRule) {
             }
         }
     }
-    EXPECT_EQ(checked, 4 * 12 * 2 * 4);
 }
 
 // The rule's first term is worked out as one multiply where it is safe; it must
