@@ -62,22 +62,12 @@ inline float core(double d, float rad1) {
     return static_cast<float>(f - (rad1 - d) / rad1);
 }
 
-/// The rule for a pair already known to be inside the box. Always inlined: a
-/// call would pass the positions through memory, lengthening the chain.
-[[gnu::always_inline]] inline void inside(float& ax, float& ay, bool afixed, const radii& r,
-                                          float& bx, float& by, bool bfixed) {
-    float dx = ax - bx;
-    float dy = ay - by;
-    const double d2 = double{dx} * dx + double{dy} * dy;
-    if (d2 == 0) {
-        by = static_cast<float>(double{by} + nudge);
-        return;
-    }
-
+/// The force between two particles d > 0 apart, by a's radii: negative pushes
+/// them apart, positive pulls them together, px.
+[[gnu::always_inline]] inline float force(double d, const radii& r) {
     // Positions and dx, dy, f are floats; the distance and the tests on it are
     // doubles. The radii are a's.
     float f = 0;
-    const double d = std::sqrt(d2);
     if (d < r.rad1) {
         if (d < r.rad1 / 4.0) {
             f = core(d, r.rad1);
@@ -93,9 +83,35 @@ inline float core(double d, float rad1) {
             f = static_cast<float>(f + (q / a) / cohesion);
         }
     }
+    return f;
+}
 
-    dx = static_cast<float>((dx / d) * f);
-    dy = static_cast<float>((dy / d) * f);
+/// The rule for a pair already known to be inside the box. Always inlined: a
+/// call would pass the positions through memory, lengthening the chain.
+[[gnu::always_inline]] inline void inside(float& ax, float& ay, bool afixed, const radii& r,
+                                          float& bx, float& by, bool bfixed) {
+    float dx = ax - bx;
+    float dy = ay - by;
+    const double d2 = double{dx} * dx + double{dy} * dy;
+    if (d2 == 0) {
+        by = static_cast<float>(double{by} + nudge);
+        return;
+    }
+
+    if (dx == 0) {
+        // One straight above the other, as a pointer held still pours them.
+        // Then d is |dy| exactly (dy * dy is exact in double, and so is its
+        // root), dy / d is exactly 1 or -1 and dx / d a zero of dx's sign, so
+        // the pushes come without the root and the division to wait for.
+        const float f = force(std::fabs(double{dy}), r);
+        dx = static_cast<float>(double{dx} * f);
+        dy = static_cast<float>(std::copysign(1.0, double{dy}) * f);
+    } else {
+        const double d = std::sqrt(d2);
+        const float f = force(d, r);
+        dx = static_cast<float>((dx / d) * f);
+        dy = static_cast<float>((dy / d) * f);
+    }
     // A float sum rounded once equals the double sum rounded to float.
     if (!afixed) {
         ax -= dx;

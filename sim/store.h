@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "sweeper.h"
 #include "verlet.h"
 
 struct store {
@@ -13,4 +14,5 @@ struct store {
 
     std::array<std::unique_ptr<verlet>, slots> verlets;  ///< 0 .. vcount-1 in use
     std::int32_t vcount = 0;
+    sweeper sweeping;  ///< what the sweep keeps between calls (sweeper.h)
 };

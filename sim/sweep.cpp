@@ -8,6 +8,7 @@
 #include "motion.h"
 #include "pairrule.h"
 #include "store.h"
+#include "sweeper.h"
 
 // The sweep must give exactly what visiting every pair in store order gives, but
 // most pairs are far apart and change nothing. So it works on contiguous copies
@@ -15,7 +16,8 @@
 // columns wide, or four rows high), and finds the later particles that could be
 // near a by AND-ing the strips around it. Bits come out in ascending index order,
 // so the pairs that remain are visited in store order and go through
-// pairrule::inside unchanged.
+// pairrule::inside unchanged. The strips are kept in the store's sweeper from
+// one sweep to the next, and take() mends only what changed in between.
 //
 // Why skipping is exact. A pair changes something only if the two coincide, or
 // their distance d is under rad1 or inside (rad2, rad3), and it passes the 60 px
@@ -30,8 +32,8 @@
 // paired with a, and its strips follow it. The candidates are taken once, for the
 // square of half-side reach + margin around where a stood after its step; as long
 // as a's pushes keep it within `margin` of that point, every particle within
-// reach of it is among them. Should a be pushed farther, the rest of its pairs
-// are found by looking at every later particle.
+// reach of it is among them. Should a be pushed farther, the candidates after
+// the last pair made are taken again around where it has got to.
 
 namespace {
 
@@ -39,7 +41,7 @@ constexpr int cellpx = 16;         ///< width of a column and height of a row, p
 constexpr int columns = 66;        ///< cells 1..64 cover x in [0, 1024); 0 and 65 the rest
 constexpr int rows = 50;           ///< cells 1..48 cover y in [0, 768); 0 and 49 the rest
 constexpr int strip = 4;           ///< cells per strip
-constexpr float margin = 1;        ///< px a may move during its pairs before a full scan
+constexpr float margin = 1;        ///< px a may move during its pairs before a new gather
 constexpr float rounding = 0.01f;  ///< px, far above float rounding at these sizes
 constexpr float maxreach = 85;     ///< corner of the 60 px box, px
 constexpr float boxed = 59;        ///< reach below which every pair looked at is inside the box, px
@@ -47,15 +49,29 @@ constexpr int words = (store::slots + 63) / 64;
 
 using bits = std::array<std::uint64_t, words>;
 
-struct scratch {
-    std::array<float, store::slots> x, y;  ///< positions during the sweep, px
-    std::array<std::uint8_t, store::slots> done, fixed;
+}  // namespace
+
+struct sweeper::memory {
+    // Kept from one sweep to the next.
     std::array<std::uint8_t, store::slots> col, row;  ///< cell of each particle
     std::array<bits, columns> incol;                  ///< who is in columns c .. c+3
     std::array<bits, rows> inrow;                     ///< who is in rows r .. r+3
     std::array<std::uint8_t, store::slots> placed;    ///< 1 if in the strips
     int count = 0;                                    ///< slots looked at by the last take
+
+    // Working memory of one sweep.
+    std::array<float, store::slots> x, y;  ///< positions during the sweep, px
+    std::array<std::uint8_t, store::slots> fixed;
 };
+
+sweeper::sweeper() = default;
+sweeper::~sweeper() = default;
+sweeper::sweeper(sweeper&& other) noexcept = default;
+sweeper& sweeper::operator=(sweeper&& other) noexcept = default;
+
+namespace {
+
+using scratch = sweeper::memory;
 
 /// Cell of position v among n: cell c covers [16(c-1), 16c); the first takes
 /// everything below 0 (and NaN), the last everything beyond. Monotone in v.
@@ -114,7 +130,6 @@ void take(scratch& s, const store& st, int n) {
         const verlet& v = *st.verlets[i];
         s.x[i] = v.x;
         s.y[i] = v.y;
-        s.done[i] = v.done != 0;
         s.fixed[i] = v.fixed != 0;
         // A particle marked already is nobody's partner, so it is in no strip.
         const bool in = v.done == 0;
@@ -146,12 +161,12 @@ inline void moved(scratch& s, int k) {
     }
 }
 
-/// Particles after i whose cells meet the square of half-side `range` around
-/// (x, y), as bits.
-void gather(const scratch& s, int i, int n, float x, float y, float range, bits& out) {
+/// Particles from `from` on whose cells meet the square of half-side `range`
+/// around (x, y), as bits.
+void gather(const scratch& s, int from, int n, float x, float y, float range, bits& out) {
     const int c0 = cell(x - range, columns), c1 = cell(x + range, columns);
     const int r0 = cell(y - range, rows), r1 = cell(y + range, rows);
-    const int w0 = (i + 1) / 64, w1 = (n + 63) / 64;
+    const int w0 = from / 64, w1 = (n + 63) / 64;
     if (c1 - c0 < 2 * strip && r1 - r0 < 2 * strip) {
         // Two strips each way cover the square; they may overlap or coincide.
         const auto& ca = s.incol[std::min(c0, columns - strip)];
@@ -167,48 +182,76 @@ void gather(const scratch& s, int i, int n, float x, float y, float range, bits&
             out[w] = c & r;
         }
     }
-    if ((i + 1) % 64 != 0) out[w0] &= ~std::uint64_t{0} << ((i + 1) % 64);
+    if (from % 64 != 0) out[w0] &= ~std::uint64_t{0} << (from % 64);
+}
+
+/// Particle a during its turn: what its pairs need of it.
+struct turn {
+    float r;                ///< how far its rule reaches in x or y, px
+    double reach2;          ///< max(rad1, rad3) squared, px^2
+    bool fixed;             ///< pinned
+    pairrule::radii radii;  ///< its radii
+    float loose;            ///< half-side of the square whose cells are gathered, px
+    float round2;           ///< squared distance within which a candidate is kept, px^2
+    std::array<int, store::slots> list;  ///< candidates, in store order
+};
+
+/// Later particles that could be within reach of a while it stays within
+/// `margin` of (x, y), in store order, from `from` on: in the cells that meet
+/// the square of half-side reach, and within max(rad1, rad3) (at most the
+/// box's corner), each widened by a's room to move. visit() makes the exact
+/// tests. Returns how many there are.
+int candidates(const scratch& s, turn& t, int from, int n, float x, float y, bits& near) {
+    gather(s, from, n, x, y, t.loose, near);
+    int m = 0;
+    for (int w = from / 64; w < (n + 63) / 64; ++w) {
+        for (std::uint64_t b = near[w]; b != 0; b &= b - 1) {
+            const int k = w * 64 + __builtin_ctzll(b);
+            const float dx = s.x[k] - x, dy = s.y[k] - y;
+            t.list[m] = k;
+            m += dx * dx + dy * dy <= t.round2;
+        }
+    }
+    return m;
 }
 
 /// The pair (a, k) unless it provably changes nothing; true if it was applied.
 /// Inlined so that a's position stays in registers along the chain of pairs.
 template <bool inbox>
-[[gnu::always_inline]] inline bool visit(scratch& s, int k, float& ax, float& ay, float r,
-                                         double reach2, bool afixed, const pairrule::radii& radii) {
+[[gnu::always_inline]] inline bool visit(scratch& s, int k, float& ax, float& ay, const turn& t) {
     const float dx = ax - s.x[k], dy = ay - s.y[k];
     // Within the box, reach is max(rad1, rad3), and d2 < reach2 implies both.
-    if (!inbox && !(std::fabs(dx) <= r && std::fabs(dy) <= r)) return false;
+    if (!inbox && !(std::fabs(dx) <= t.r && std::fabs(dy) <= t.r)) return false;
     const double d2 = double{dx} * dx + double{dy} * dy;
-    if (d2 >= reach2 && d2 != 0) return false;
+    if (d2 >= t.reach2 && d2 != 0) return false;
     if (inbox) {
-        pairrule::inside(ax, ay, afixed, radii, s.x[k], s.y[k], s.fixed[k]);
+        pairrule::inside(ax, ay, t.fixed, t.radii, s.x[k], s.y[k], s.fixed[k]);
     } else {
-        pairrule::apply(ax, ay, afixed, radii, s.x[k], s.y[k], s.fixed[k]);
+        pairrule::apply(ax, ay, t.fixed, t.radii, s.x[k], s.y[k], s.fixed[k]);
     }
     return true;
 }
 
-/// a's pairs with the candidates in `list`, in store order; should a be pushed
-/// beyond the margin, then with every later particle not yet marked. a's
-/// position is taken and handed back by value so that it stays in registers.
+/// a's pairs with every later particle not yet marked, in store order, a being
+/// particle i at (ax, ay). Should a be pushed beyond the margin, the rest of
+/// its candidates are taken again around where it has got to. a's position is
+/// taken and handed back by value so that it stays in registers.
 template <bool inbox>
-[[gnu::always_inline]] inline void pairs(scratch& s, const int* list, int m, int n, float& ax,
-                                         float& ay, float r, double reach2, bool afixed,
-                                         const pairrule::radii& radii) {
-    const float x0 = ax, y0 = ay;
+[[gnu::always_inline]] inline void pairs(scratch& s, turn& t, int i, int n, float& ax, float& ay,
+                                         bits& near) {
     float x = ax, y = ay;
-    int from = n;
+    float x0 = x, y0 = y;
+    int m = candidates(s, t, i + 1, n, x0, y0, near);
     for (int c = 0; c < m; ++c) {
-        const int k = list[c];
-        if (!visit<inbox>(s, k, x, y, r, reach2, afixed, radii)) continue;
+        const int k = t.list[c];
+        if (!visit<inbox>(s, k, x, y, t)) continue;
         moved(s, k);
         if (std::fabs(x - x0) > margin || std::fabs(y - y0) > margin) {
-            from = k + 1;
-            break;
+            x0 = x;
+            y0 = y;
+            m = candidates(s, t, k + 1, n, x0, y0, near);
+            c = -1;
         }
-    }
-    for (int k = from; k < n; ++k) {
-        if (s.done[k] == 0 && visit<inbox>(s, k, x, y, r, reach2, afixed, radii)) moved(s, k);
     }
     ax = x;
     ay = y;
@@ -218,49 +261,34 @@ template <bool inbox>
 
 void sweep(store& st) {
     const int n = std::clamp(st.vcount, 0, store::slots);
-    static thread_local scratch s;
+    // Value-initialised: the strips start empty, as does count.
+    if (!st.sweeping.kept) st.sweeping.kept = std::make_unique<sweeper::memory>();
+    scratch& s = *st.sweeping.kept;
     take(s, st, n);
 
     bits near{};
-    std::array<int, store::slots> list;
+    turn t{0, 0, false, pairrule::radii(0, 0, 0), 0, 0, {}};
     for (int i = 0; i < n; ++i) {
         verlet& a = *st.verlets[i];
 
         // Motion step, on the position the earlier pairs have left.
         if (!a.fixed) motion::step(s.x[i], s.y[i], a.ox, a.oy);
         a.done = 1;
-        s.done[i] = 1;
 
         const float big = widest(a);
-        const float r = reach(big);
-        const double reach2 = double{big} * big;
-        const bool afixed = a.fixed != 0;
-        const pairrule::radii radii(a.rad1, a.rad2, a.rad3);
-        const float x0 = s.x[i], y0 = s.y[i];
-
-        // Later particles that could be within reach while a stays within
-        // `margin` of where it is now, in store order: in the cells that meet the
-        // square of half-side reach, and within max(rad1, rad3) (at most the box's
-        // corner), each widened by a's room to move. visit() makes the exact tests.
-        const float loose = r + margin + rounding;
+        t.r = reach(big);
+        t.reach2 = double{big} * big;
+        t.fixed = a.fixed != 0;
+        t.radii = pairrule::radii(a.rad1, a.rad2, a.rad3);
+        t.loose = t.r + margin + rounding;
         const float round = std::fmin(big, maxreach) + 1.5f * margin + rounding;
-        const float round2 = round * round;
-        gather(s, i, n, x0, y0, loose, near);
-        int m = 0;
-        for (int w = (i + 1) / 64; w < (n + 63) / 64; ++w) {
-            for (std::uint64_t b = near[w]; b != 0; b &= b - 1) {
-                const int k = w * 64 + __builtin_ctzll(b);
-                const float dx = s.x[k] - x0, dy = s.y[k] - y0;
-                list[m] = k;
-                m += dx * dx + dy * dy <= round2;
-            }
-        }
+        t.round2 = round * round;
 
         // Pairs with every later particle not yet marked, in store order.
-        if (r < boxed) {
-            pairs<true>(s, list.data(), m, n, s.x[i], s.y[i], r, reach2, afixed, radii);
+        if (t.r < boxed) {
+            pairs<true>(s, t, i, n, s.x[i], s.y[i], near);
         } else {
-            pairs<false>(s, list.data(), m, n, s.x[i], s.y[i], r, reach2, afixed, radii);
+            pairs<false>(s, t, i, n, s.x[i], s.y[i], near);
         }
     }
 

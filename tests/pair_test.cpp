@@ -1,13 +1,16 @@
 // The pair rule between two particles.
+#include "pair.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
-#include "pair.h"
+#include "oracle.h"
 #include "pairrule.h"
 #include "store.h"
 #include "verlet.h"
@@ -23,9 +26,9 @@ verlet particle(float x, float y, int fixed = 0) {
 TEST(Pair, MovesBothByTheRuleForEachDistance) {
     const struct {
         const char* what;
-        float bx, by;          // a is at (100, 100)
-        float ax2, ay2;        // a afterwards
-        float bx2, by2;        // b afterwards
+        float bx, by;    // a is at (100, 100)
+        float ax2, ay2;  // a afterwards
+        float bx2, by2;  // b afterwards
         float tol;
     } cases[] = {
         {"d = 5, soft push f = -0.15", 103, 104, 99.91f, 99.88f, 103.09f, 104.12f, 1e-4f},
@@ -89,6 +92,32 @@ TEST(Pair, UsesTheRadiiOfA) {
     pair(a, b);
     EXPECT_NEAR(a.x, 99.95f, 1e-5f);
     EXPECT_NEAR(b.x, 130.05f, 1e-5f);
+}
+
+// Two particles one straight above the other (a pointer held still pours a
+// column of them) take a road without the square root and the division; it
+// must give the literal rule's particles bit for bit, whichever is above,
+// whichever is pinned, at every distance band, signed zeros included.
+TEST(Pair, OneStraightAboveTheOtherMatchesTheLiteralRule) {
+    const float offsets[] = {0.75f, 2, 4.99f, 5, 12.5f, 19.999f, 20, 21, 23.99f, 24, 30, 59.5f};
+    const float columns[] = {512, 0, -0.0f, 1024};
+    for (float x : columns) {
+        for (float off : offsets) {
+            for (float sign : {1.0f, -1.0f}) {
+                for (int fixed = 0; fixed < 4; ++fixed) {
+                    verlet a = particle(x, 400, fixed & 1);
+                    verlet b = particle(x, 400 + sign * off, (fixed >> 1) & 1);
+                    verlet c = a, d = b;
+                    pair(a, b);
+                    oracle::pair(c, d);
+                    EXPECT_EQ(std::memcmp(&a, &c, sizeof a), 0)
+                        << "a at x " << x << ", b " << sign * off << " below, fixed " << fixed;
+                    EXPECT_EQ(std::memcmp(&b, &d, sizeof b), 0)
+                        << "b at x " << x << ", " << sign * off << " below a, fixed " << fixed;
+                }
+            }
+        }
+    }
 }
 
 // The rule's first term is worked out as one multiply where it is safe; it must

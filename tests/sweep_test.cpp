@@ -1,4 +1,6 @@
 // The simulation sweep: against the literal oracle, and as physics.
+#include "sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include "pair.h"
 #include "pull.h"
 #include "store.h"
-#include "sweep.h"
+#include "sweeper.h"
 #include "verlet.h"
 
 namespace {
@@ -100,15 +102,16 @@ TEST(Sweep, AParticleAlreadyMarkedIsNotPaired) {
 struct scenario {
     std::mt19937 rng;
     int cap;
+    bool held;  ///< the pointer never moves: every particle is poured on one vertical line
     float px = 512, py = 300;
 
-    scenario(unsigned seed, int c) : rng(seed), cap(c) {}
+    scenario(unsigned seed, int c, bool h = false) : rng(seed), cap(c), held(h) {}
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
     void frame(store& lib, store& ref) {
         // The pointer wanders, sometimes outside the window, sometimes stays put.
-        if (pick(0, 3) != 0) {
+        if (!held && pick(0, 3) != 0) {
             px = std::clamp(px + pick(-40, 40), -50.0f, 1080.0f);
             py = std::clamp(py + pick(-40, 40), -50.0f, 820.0f);
         }
@@ -134,9 +137,11 @@ TEST(Sweep, MatchesTheLiteralSweepBitForBit) {
         unsigned seed;
         int cap;
         int frames;
-    } runs[] = {{1, 60, 3000}, {2, 400, 2000}, {3, 1000, 1600}};
+        bool held;
+    } runs[] = {
+        {1, 60, 3000, false}, {2, 400, 2000, false}, {3, 1000, 1600, false}, {8, 600, 1500, true}};
     for (const auto& r : runs) {
-        scenario sc(r.seed, r.cap);
+        scenario sc(r.seed, r.cap, r.held);
         store lib, ref;
         for (int f = 0; f < r.frames; ++f) {
             sc.frame(lib, ref);
@@ -146,9 +151,9 @@ TEST(Sweep, MatchesTheLiteralSweepBitForBit) {
     }
 }
 
-// The sweep keeps what it learnt of where particles are from one call to the
-// next; two stores swept in turn, one large and one small, with marks set now and
-// then, must each still match the literal sweep.
+// Each store keeps what its sweeps learnt of where its particles are; two
+// stores swept in turn, one large and one small, with marks set now and then,
+// must each still match the literal sweep.
 TEST(Sweep, StoresSweptInTurnStayIndependent) {
     scenario big(4, 300), small(5, 40);
     store biglib, bigref, smalllib, smallref;
@@ -164,13 +169,33 @@ TEST(Sweep, StoresSweptInTurnStayIndependent) {
     }
 }
 
+// What a store's sweeps keep moves with the store; a store without it starts
+// afresh, and one given back cells that are stale by many frames mends them.
+TEST(Sweep, KeptCellsMoveWithTheStoreAndStaleOnesAreMended) {
+    scenario sc(6, 200);
+    store lib, ref;
+    auto run = [&](store& s, int frames, const char* what) {
+        for (int f = 0; f < frames; ++f) {
+            sc.frame(s, ref);
+            ASSERT_TRUE(same(s, ref)) << what << ", frame " << f;
+        }
+    };
+    run(lib, 300, "before the move");
+    store moved = std::move(lib);
+    run(moved, 100, "moved");
+    sweeper taken = std::move(moved.sweeping);
+    run(moved, 100, "without its cells");
+    moved.sweeping = std::move(taken);
+    run(moved, 100, "with stale cells");
+}
+
 // A particle is clamped at its own step; pairs later in the same sweep may push
 // it on by a little, which its next step takes back. So the bounds hold to within
 // a couple of pixels after any sweep.
 constexpr double slack = 3.0;  ///< px
 
 struct heap {
-    double meany = 0;  ///< mean height, px
+    double meany = 0;     ///< mean height, px
     double meanmove = 0;  ///< mean displacement of the last frame, px
     double maxmove = 0;   ///< largest displacement of the last frame, px
 };
@@ -225,7 +250,7 @@ TEST(Sweep, KeepsEveryParticleInsideAndAPouredHeapSettles) {
 TEST(Pull, AddsAFifthOfAPixelTowardsThePoint) {
     store s;
     verlet* v = verlet::Create(s, 100, 100, 1, 2, 0);
-    v->oy = 100;  // at rest
+    v->oy = 100;         // at rest
     pull(*v, 130, 140);  // 3-4-5 triangle
     EXPECT_NEAR(v->ox, 100 - 0.12f, 1e-5f);
     EXPECT_NEAR(v->oy, 100 - 0.16f, 1e-5f);
