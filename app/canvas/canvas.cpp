@@ -49,10 +49,19 @@ canvas::canvas(std::uint32_t* px, int w, int h, int pitch)
 }
 
 void canvas::drawinto(std::uint32_t* px, int pitch) {
+    if (px != own_.data()) {
+        own_.clear();
+        own_.shrink_to_fit();
+    }
     px_ = px;
     pitch_ = std::max(pitch, w_);
     drawn_.assign(static_cast<std::size_t>(h_), 1);
     changed_.assign(static_cast<std::size_t>(h_), 1);
+}
+
+void canvas::drawintoown() {
+    if (own_.empty()) own_.assign(static_cast<std::size_t>(w_) * h_, black);
+    drawinto(own_.data(), w_);
 }
 
 bool canvas::supports(kernel k) {

@@ -19,13 +19,14 @@
 #include "kernels.h"
 #include "pixels.h"
 #include "sampler.h"
+#include "screen.h"
 #include "stamps.h"
 
 /// Which inner loops the canvas runs; every choice gives the same pixels. AVX2
 /// is there to be measured (canvas_bench) but is not chosen by itself.
 enum class kernel { scalar, sse2, avx2 };
 
-class canvas {
+class canvas : public screen {
 public:
     /// Rows [first, last) of the drawing area, px.
     struct band {
@@ -42,17 +43,19 @@ public:
     canvas(const canvas&) = delete;
     canvas& operator=(const canvas&) = delete;
 
-    // The drawing half of a screen, with the same meanings (see screen.h).
-    int loadimage(const image& img);
-    void cls();
-    void setblend(blend b);
-    void setcolor(int r, int g, int b);
-    void setalpha(float a);
-    void setscale(float sx, float sy);
-    void drawimage(int img, float x, float y);
-    void drawline(float x1, float y1, float x2, float y2);
-    void plot(float x, float y);
-    void drawtext(std::string_view text, float x, float y);
+    int loadimage(const image& img) override;
+    void cls() override;
+    void setblend(blend b) override;
+    void setcolor(int r, int g, int b) override;
+    void setalpha(float a) override;
+    void setscale(float sx, float sy) override;
+    void drawimage(int img, float x, float y) override;
+    void drawline(float x1, float y1, float x2, float y2) override;
+    void plot(float x, float y) override;
+    void drawtext(std::string_view text, float x, float y) override;
+    /// The frame is in the pixels already; a window's canvas shows them (see
+    /// takechanged()).
+    void present() override {}
 
     int width() const { return w_; }
     int height() const { return h_; }
@@ -66,6 +69,8 @@ public:
     /// surface was made anew). Their contents are unknown: the next cls()
     /// clears them all, and every row counts as changed.
     void drawinto(std::uint32_t* px, int pitch);
+    /// Draws into pixels of its own again, the same way.
+    void drawintoown();
 
     /// The rows whose pixels may have changed since the last call, as bands in
     /// ascending order; forgets them. What a window needs to show again.

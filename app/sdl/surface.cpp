@@ -20,29 +20,18 @@ constexpr int mergegap = 4;
 
 }  // namespace
 
-surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h) : win_(win), w_(w), h_(h) {
+surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h)
+    : canvas(w, h), win_(win), w_(w), h_(h) {
     bind(s);
 }
 
 void surface::bind(SDL_Surface* s) {
     surf_ = s;
     inplace_ = suits(s, w_, h_);
-    std::uint32_t* px;
-    int pitch;
     if (inplace_) {
-        own_.clear();
-        own_.shrink_to_fit();
-        px = static_cast<std::uint32_t*>(s->pixels);
-        pitch = s->pitch / 4;
+        drawinto(static_cast<std::uint32_t*>(s->pixels), s->pitch / 4);
     } else {
-        own_.assign(static_cast<std::size_t>(w_) * h_, 0xff000000u);
-        px = own_.data();
-        pitch = w_;
-    }
-    if (canvas_) {
-        canvas_->drawinto(px, pitch);
-    } else {
-        canvas_ = std::make_unique<canvas>(px, w_, h_, pitch);
+        drawintoown();
     }
     all_ = true;
 }
@@ -60,8 +49,7 @@ bool surface::convert(int first, int last) {
     if (SDL_MUSTLOCK(surf_) && SDL_LockSurface(surf_) != 0) return false;
     const int ok = SDL_ConvertPixels(
         w, last - first, SDL_PIXELFORMAT_ARGB8888,
-        canvas_->pixels() + static_cast<std::size_t>(first) * canvas_->pitch(),
-        canvas_->pitch() * 4, surf_->format->format,
+        pixels() + static_cast<std::size_t>(first) * pitch(), pitch() * 4, surf_->format->format,
         static_cast<std::uint8_t*>(surf_->pixels) + static_cast<std::size_t>(first) * surf_->pitch,
         surf_->pitch);
     if (SDL_MUSTLOCK(surf_)) SDL_UnlockSurface(surf_);
@@ -69,7 +57,7 @@ bool surface::convert(int first, int last) {
 }
 
 void surface::present() {
-    const std::vector<canvas::band> bands = canvas_->takechanged();
+    const std::vector<band> bands = takechanged();
     if (!all_ && bands.empty()) return;
 
     int status = 0;

@@ -1,5 +1,5 @@
-// The canvas back end's window side: the CPU canvas draws into the window's
-// surface, and present() shows the rows that changed. Where SDL's window
+// The canvas back end's window side: a CPU canvas that draws into the window's
+// surface, and whose present() shows the rows that changed. Where SDL's window
 // surface is not 32-bit XRGB or ARGB, or must be locked, the canvas draws into
 // pixels of its own that present() converts.
 #pragma once
@@ -13,27 +13,11 @@
 #include "canvas.h"
 #include "screen.h"
 
-class surface final : public screen {
+class surface final : public canvas {
 public:
     /// Use surfacescreen().
     surface(SDL_Window* win, SDL_Surface* s, int w, int h);
-    surface(const surface&) = delete;
-    surface& operator=(const surface&) = delete;
 
-    int loadimage(const image& img) override { return canvas_->loadimage(img); }
-    void cls() override { canvas_->cls(); }
-    void setblend(blend b) override { canvas_->setblend(b); }
-    void setcolor(int r, int g, int b) override { canvas_->setcolor(r, g, b); }
-    void setalpha(float a) override { canvas_->setalpha(a); }
-    void setscale(float sx, float sy) override { canvas_->setscale(sx, sy); }
-    void drawimage(int img, float x, float y) override { canvas_->drawimage(img, x, y); }
-    void drawline(float x1, float y1, float x2, float y2) override {
-        canvas_->drawline(x1, y1, x2, y2);
-    }
-    void plot(float x, float y) override { canvas_->plot(x, y); }
-    void drawtext(std::string_view text, float x, float y) override {
-        canvas_->drawtext(text, x, y);
-    }
     /// Shows the rows drawn or cleared since the last present (in bands, those
     /// a few rows apart merged), or everything after redrawall().
     void present() override;
@@ -42,8 +26,6 @@ public:
     void redrawall() { all_ = true; }
     /// The surface's pixel format, and whether the canvas draws in it in place.
     std::string describe() const;
-    /// The canvas that draws (for tests and benchmarks choosing its kernels).
-    canvas& drawing() { return *canvas_; }
 
 private:
     /// Points the drawing at surface s: in place when its pixels suit the
@@ -56,9 +38,7 @@ private:
     SDL_Surface* surf_ = nullptr;
     int w_, h_;  ///< drawing area, px
     bool inplace_ = false;
-    bool all_ = true;                 ///< show everything at the next present
-    std::vector<std::uint32_t> own_;  ///< the canvas's pixels when not drawn in place
-    std::unique_ptr<canvas> canvas_;
+    bool all_ = true;  ///< show everything at the next present
     std::vector<SDL_Rect> rects_;
 };
 
