@@ -316,7 +316,15 @@ protected:
         ASSERT_FALSE(ids.empty()) << "no window titled Driftwell within 20 s";
         ASSERT_EQ(ids.find('\n'), ids.size() - 1) << "more than one window: " << ids;
         win_ = std::strtoul(ids.c_str(), nullptr, 10);
-        const std::string info = sh("xwininfo -id " + std::to_string(win_));
+        // Where it is shown, once it is: a window may be named before it is
+        // mapped, and only a mapped one can take the focus.
+        std::string info;
+        for (;;) {
+            info = sh("xwininfo -id " + std::to_string(win_));
+            if (field(info, "Map State: ") == "IsViewable" || steady::now() >= until) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(field(info, "Map State: "), "IsViewable") << info;
         left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
         top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
         // With no window manager, nothing gives a Wine window the keyboard: it
