@@ -24,5 +24,8 @@ install(FILES ${DRIFTWELL_SDL2_LICENSE} DESTINATION . RENAME SDL2.LICENSE.txt)
 # The zip; cmake/packaging.cmake includes CPack once for every platform.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME driftwell)
-set(CPACK_PACKAGE_FILE_NAME driftwell-windows)
+# The zip's name, also its top folder; the tests unpack it (include(CPack) leaves
+# CPACK_PACKAGE_FILE_NAME naming the source package).
+set(DRIFTWELL_ZIP_NAME driftwell-windows)
+set(CPACK_PACKAGE_FILE_NAME ${DRIFTWELL_ZIP_NAME})
 set(CPACK_STRIP_FILES ON)

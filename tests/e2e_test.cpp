@@ -4,6 +4,15 @@
 // deadline. A failing test keeps its screenshots (as PNG) and the program's
 // output in e2e-artifacts/<test>/ in the build folder; a passing one leaves
 // nothing behind.
+//
+// The same tests drive another build of the program when the environment names
+// it (the Windows one under Wine):
+//   DRIFTWELL_PROGRAM    the program to start instead of the one built here
+//   DRIFTWELL_WRAPPER    a shell script that runs it: `open` once the test's X
+//                        server is up, `run PROGRAM` in the program's place (it
+//                        must exec, so its exit status is the program's), `close`
+//                        when the test ends
+//   DRIFTWELL_ARTIFACTS  where screenshots, logs and scratch folders go
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,8 +55,15 @@ constexpr int areah = 768;
 constexpr int boxw = 64;  ///< the counters' corner, left out when looking at particles, px
 constexpr int boxh = 40;
 
-const fs::path program = DRIFTWELL_PROGRAM;
-const fs::path artifacts = DRIFTWELL_ARTIFACTS;
+/// The environment variable `name`, or `otherwise` when it is unset or empty.
+std::string setting(const char* name, const char* otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : otherwise;
+}
+
+const fs::path program = setting("DRIFTWELL_PROGRAM", DRIFTWELL_PROGRAM);
+const fs::path artifacts = setting("DRIFTWELL_ARTIFACTS", DRIFTWELL_ARTIFACTS);
+const std::string wrapper = setting("DRIFTWELL_WRAPPER", "");  ///< empty: run the program itself
 
 /// The field of a `key: value` line in xwininfo's output.
 std::string field(const std::string& text, const std::string& key) {
@@ -226,10 +242,21 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer off the window to start with
+        if (!wrapper.empty()) {
+            wrapped_ = true;  // closed at the end even if it opens only in part
+            int status = 0;
+            const std::string said = sh("sh '" + wrapper + "' open 2>&1", &status);
+            ASSERT_EQ(status, 0) << wrapper << " open: " << said;
+        }
     }
 
     void TearDown() override {
         kill9();
+        if (wrapped_) {
+            int status = 0;
+            const std::string said = sh("sh '" + wrapper + "' close 2>&1", &status);
+            EXPECT_EQ(status, 0) << wrapper << " close: " << said;
+        }
         server_.reset();
         if (tmp_) fs::remove_all(*tmp_);
         if (dir_.empty()) return;
@@ -268,7 +295,12 @@ protected:
             dup2(null, 0);
             dup2(out, 1);
             dup2(out, 2);
-            execl(exe.c_str(), "driftwell", static_cast<char*>(nullptr));
+            if (wrapper.empty()) {
+                execl(exe.c_str(), "driftwell", static_cast<char*>(nullptr));
+            } else {
+                execl("/bin/sh", "sh", wrapper.c_str(), "run", exe.c_str(),
+                      static_cast<char*>(nullptr));
+            }
             _exit(127);
         }
 
@@ -284,9 +316,20 @@ protected:
         ASSERT_FALSE(ids.empty()) << "no window titled Driftwell within 20 s";
         ASSERT_EQ(ids.find('\n'), ids.size() - 1) << "more than one window: " << ids;
         win_ = std::strtoul(ids.c_str(), nullptr, 10);
-        const std::string info = sh("xwininfo -id " + std::to_string(win_));
+        // Where it is shown, once it is: a window may be named before it is
+        // mapped, and only a mapped one can take the focus.
+        std::string info;
+        for (;;) {
+            info = sh("xwininfo -id " + std::to_string(win_));
+            if (field(info, "Map State: ") == "IsViewable" || steady::now() >= until) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(field(info, "Map State: "), "IsViewable") << info;
         left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
         top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+        // With no window manager, nothing gives a Wine window the keyboard: it
+        // gets keys only once given the focus, as a click on it would.
+        if (wrapped_) ASSERT_TRUE(xfocus(server_->display(), win_));
         shot s;
         ASSERT_TRUE(waitfor("first-frame", s, [](const shot& t) { return count(t, white) == 0; }))
             << "no first frame showing the count 0 in white";
@@ -405,6 +448,7 @@ protected:
     }
 
     std::unique_ptr<xvfb> server_;
+    bool wrapped_ = false;         ///< the wrapper opened its session for this test
     fs::path dir_;                 ///< this test's screenshots and logs
     std::optional<fs::path> tmp_;  ///< scratch folder, if made
     pid_t pid_ = -1;               ///< the running program, -1 when none
@@ -598,8 +642,14 @@ TEST_F(EndToEnd, StartedFromAnotherFolderItStillFindsItsSprite) {
 }
 
 TEST_F(EndToEnd, WithoutItsSpriteFileItStillDrawsParticles) {
-    const fs::path alone = scratch() / "driftwell";
+    // The program alone, but for the libraries that travel beside it (SDL2.dll
+    // on Windows).
+    const fs::path alone = scratch() / program.filename();
     fs::copy_file(program, alone);
+    for (const auto& e : fs::directory_iterator(program.parent_path())) {
+        if (e.path().extension() == ".dll")
+            fs::copy_file(e.path(), alone.parent_path() / e.path().filename());
+    }
     ASSERT_FALSE(fs::exists(alone.parent_path() / "blob.bmp"));
     // Started where a sprite file lies: not its folder, so not its sprite.
     ASSERT_NO_FATAL_FAILURE(start(alone, program.parent_path()));

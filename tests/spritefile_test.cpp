@@ -1,12 +1,20 @@
 // Loading the sprite file from whatever lies under its name: only a regular file
-// of a sane size is read, nothing blocks, and every refusal says why.
-#include <fcntl.h>
+// of a sane size is read, nothing blocks, and every refusal says why. Windows has
+// its own reading (wide-character names, no FIFOs or devices); the cases made with
+// POSIX calls (links, FIFOs, sockets, devices, modes) are for the others only.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -35,11 +43,19 @@ void poke32(bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+long processid() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
 class SpriteFile : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("driftwell-sprite-" + std::to_string(getpid()) + "-" +
+              ("driftwell-sprite-" + std::to_string(processid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -70,10 +86,30 @@ TEST_F(SpriteFile, ReadsARegularFileAndOneThroughALink) {
     EXPECT_EQ(img->h, 32);
     EXPECT_EQ(why, "untouched");
 
+#ifndef _WIN32
     fs::create_symlink(file, dir / "link.bmp");
     const auto linked = loadbmp((dir / "link.bmp").string());
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->rgba, img->rgba);
+#endif
+}
+
+// Bytes that a reading in text mode would change or stop at: CR LF pairs (made
+// LF), a lone LF, and Ctrl-Z (the end of a text file on Windows).
+TEST_F(SpriteFile, ReadsEveryByteAsItIs) {
+    bytes b = sprite();
+    const bytes awkward = {0x0D, 0x0A, 0x1A, 0x0A, 0x0D, 0x0D, 0x0A, 0x1A, 0x00, 0x1A};
+    const std::size_t pixels = 14 + 40;
+    for (std::size_t i = pixels; i + awkward.size() <= b.size(); i += 97) {
+        std::copy(awkward.begin(), awkward.end(), b.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::optional<image> want = readbmp(b);
+    ASSERT_TRUE(want);
+    mask(*want);
+    std::string why;
+    const auto got = loadbmp(put("awkward.bmp", b), &why);
+    ASSERT_TRUE(got) << why;
+    EXPECT_EQ(got->rgba, want->rgba);
 }
 
 TEST_F(SpriteFile, RefusesWhatIsNoUsableFileAndSaysWhy) {
@@ -95,6 +131,7 @@ TEST_F(SpriteFile, RefusesWhatIsNoUsableFileAndSaysWhy) {
              return (dir / "blob.bmp").string();
          },
          "a directory"},
+#ifndef _WIN32
         {"a dangling link",
          [&] {
              fs::create_symlink(dir / "gone.bmp", dir / "dangling.bmp");
@@ -128,6 +165,7 @@ TEST_F(SpriteFile, RefusesWhatIsNoUsableFileAndSaysWhy) {
              return path;
          },
          "a socket"},
+#endif
         {"larger than any sprite (sparse)",
          [&] {
              const std::string path = put("huge.bmp", sprite());
@@ -168,6 +206,7 @@ TEST_F(SpriteFile, RefusesWhatIsNoUsableFileAndSaysWhy) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(SpriteFile, AFifoIsRefusedWithoutWaitingForAWriter) {
     const fs::path fifo = dir / "blob.bmp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
@@ -196,5 +235,6 @@ TEST_F(SpriteFile, AnUnreadableFileIsRefusedAsSuch) {
     EXPECT_FALSE(loadbmp(path, &why));
     EXPECT_EQ(why, "permission denied");
 }
+#endif
 
 }  // namespace

@@ -94,6 +94,12 @@ bool drawonanyrenderer(window& wnd, int w, int h, const std::string& reason, ope
 /// renderer at all, gets the CPU canvas: filling a thousand blended quads is
 /// the one job such a rasteriser does worst. A render driver named in
 /// SDL_RENDER_DRIVER is SDL's own setting and is obeyed.
+///
+/// On Windows the same question goes to OpenGL: without a vendor's driver its
+/// renderer is "GDI Generic", and Wine's is Mesa's llvmpipe. Where OpenGL
+/// cannot be had at all, SDL goes on to Direct3D, which is taken for a GPU:
+/// its software adapter would have to be told by the adapter's identifier,
+/// and Wine's Direct3D names a made-up NVIDIA card whatever it runs on.
 bool drawautomatically(window& wnd, int w, int h, opened& out) {
     const char* named = SDL_getenv("SDL_RENDER_DRIVER");
     if (named && *named) return drawonanyrenderer(wnd, w, h, "named by SDL_RENDER_DRIVER", out);
