@@ -41,10 +41,19 @@ void window::delay(int ms) {
 }
 
 /// Takes in every pending window event. Asking the X server costs several
-/// microseconds, and a frame at the particle cap asks up to two thousand times,
-/// so the server is asked at most once a millisecond; an event is then taken in
-/// at most that much later than it arrived.
+/// microseconds, and a frame at the particle cap asks up to three thousand
+/// times (the pull reads the pointer twice a particle, the drawing V once), so
+/// the server is asked at most once a millisecond; an event is then taken in at
+/// most that much later than it arrived. Even reading the clock costs tens of
+/// nanoseconds here, so it is read on the first query after a present (the top
+/// of a frame) and then only every `checkevery` queries, which adds
+/// microseconds to that delay.
 void window::pump() {
+    if (pumped_ && unchecked_ > 0) {
+        --unchecked_;
+        return;
+    }
+    unchecked_ = checkevery - 1;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (pumped_ && now - lastpump_ < pumpgap_) return;
     pumped_ = true;

@@ -38,7 +38,10 @@ public:
     void drawtext(std::string_view text, float x, float y) override {
         screen_->drawtext(text, x, y);
     }
-    void present() override { screen_->present(); }
+    void present() override {
+        screen_->present();
+        unchecked_ = 0;  // the next frame's first query looks at the clock
+    }
 
     bool keydown(int vk) override;
     bool mousedown(int button) override;
@@ -59,4 +62,6 @@ private:
     bool pumped_ = false;  ///< the server has been asked at least once
     Uint64 lastpump_ = 0;  ///< when it was last asked, performance-counter ticks
     const Uint64 pumpgap_ = SDL_GetPerformanceFrequency() / 1000;  ///< 1 ms
+    static constexpr int checkevery = 16;  ///< queries between two looks at the clock
+    int unchecked_ = 0;                    ///< queries left before the clock is read again
 };
