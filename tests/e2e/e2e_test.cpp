@@ -329,7 +329,9 @@ protected:
         top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
         // With no window manager, nothing gives a Wine window the keyboard: it
         // gets keys only once given the focus, as a click on it would.
-        if (wrapped_) ASSERT_TRUE(xfocus(server_->display(), win_));
+        if (wrapped_) {
+            ASSERT_TRUE(xfocus(server_->display(), win_));
+        }
         shot s;
         ASSERT_TRUE(waitfor("first-frame", s, [](const shot& t) { return count(t, white) == 0; }))
             << "no first frame showing the count 0 in white";

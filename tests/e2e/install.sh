@@ -17,7 +17,7 @@ fi
 way=$1
 build=$(cd "$2" && pwd)
 dest=$3
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 id=org.driftwell.Driftwell
 
 fail() {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bmp.h"
+#include "display.h"
 #include "font.h"
 #include "sdl.h"
 #include "xvfb.h"
@@ -153,30 +154,13 @@ bool writepng(const picture& p, const fs::path& path) {
     return status == 0;
 }
 
-class Backends : public ::testing::Test {
+class Backends : public ondisplay {
 protected:
-    static void SetUpTestSuite() {
-        if (!xvfb::program().empty()) server_ = std::make_unique<xvfb>();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        if (xvfb::program().empty()) {
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no window tests";
-        }
-        for (const char* tool : {"xdotool", "import", "convert", "xwininfo"}) {
-            if (!installed(tool)) {
-                GTEST_SKIP() << tool << " is not installed (Debian packages xdotool, "
-                             << "imagemagick, x11-utils): no window tests";
-            }
-        }
-        ASSERT_TRUE(server_->ok()) << server_->error();
-        setenv("DISPLAY", server_->display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
+        usedisplay({"xdotool", "import", "convert", "xwininfo"});
+        if (IsSkipped() || HasFatalFailure()) return;
         unsetenv("SDL_RENDER_DRIVER");
         unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-        ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer away from where the window opens
         std::optional<image> b = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
         ASSERT_TRUE(b) << "cannot read assets/blob.bmp";
         blob_ = *b;
@@ -242,7 +226,6 @@ protected:
         return last;
     }
 
-    static inline std::unique_ptr<xvfb> server_;
     image blob_;
     int left_ = 0, top_ = 0;  ///< the drawing area's corner on the screen
 };

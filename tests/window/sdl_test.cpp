@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "font.h"
+#include "display.h"
 #include "startdir.h"
 #include "xvfb.h"
 
@@ -60,28 +61,11 @@ std::string field(const std::string& text, const std::string& key) {
 }
 
 /// A window, opened afresh for each test on one Xvfb per test program.
-class Window : public ::testing::Test {
+class Window : public ondisplay {
 protected:
-    static void SetUpTestSuite() {
-        if (!xvfb::program().empty()) server_ = std::make_unique<xvfb>();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        if (xvfb::program().empty()) {
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no window tests";
-        }
-        for (const char* tool : {"xdotool", "import", "xwininfo", "xprop"}) {
-            if (!installed(tool)) {
-                GTEST_SKIP() << tool << " is not installed (Debian packages xdotool, "
-                             << "imagemagick, x11-utils): no window tests";
-            }
-        }
-        ASSERT_TRUE(server_->ok()) << server_->error();
-        setenv("DISPLAY", server_->display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        ASSERT_TRUE(xdo("mousemove 5 5"));  // the pointer away from where the window opens
+        usedisplay({"xdotool", "import", "xwininfo", "xprop"});
+        if (IsSkipped() || HasFatalFailure()) return;
 
         opened o = opensdl(title.c_str(), areaw, areah, want_);
         ASSERT_NE(o.p, nullptr) << o.why;
@@ -307,7 +291,6 @@ protected:
         return "no window";
     }
 
-    static inline std::unique_ptr<xvfb> server_;
     backend want_ = backend::automatic;  ///< the back end SetUp() asks for
     std::unique_ptr<platform> p_;
     backend drawing_ = backend::automatic;  ///< the back end it got
