@@ -80,13 +80,17 @@ int cell(float v, int n) {
     if (!(v < float(cellpx * (n - 2)))) return n - 1;
     return static_cast<int>(v * (1.0f / cellpx)) + 1;  // exact: cellpx is a power of 2
 }
-/// The edges of cell c, px; a particle in it is at lowedge <= v < highedge.
-float lowedge(int c) {
-    return c == 0 ? -INFINITY : float(cellpx * (c - 1));
-}
-float highedge(int c, int n) {
-    return c == n - 1 ? INFINITY : float(cellpx * c);
-}
+/// The edges of the cells among n, px: a particle in cell c is at
+/// edges[c] <= v < edges[c + 1]. Looked up rather than worked out, as every
+/// pair that acts asks for four of them.
+template <int n>
+constexpr std::array<float, n + 1> edges = [] {
+    std::array<float, n + 1> e{};
+    e[0] = -INFINITY;
+    for (int c = 1; c < n; ++c) e[c] = float(cellpx * (c - 1));
+    e[n] = INFINITY;
+    return e;
+}();
 
 void setbit(bits& b, int i) {
     b[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -155,8 +159,9 @@ void recell(scratch& s, int k) {
 inline void moved(scratch& s, int k) {
     const float x = s.x[k], y = s.y[k];
     const int c = s.col[k], r = s.row[k];
-    if (!(x >= lowedge(c) && x < highedge(c, columns) && y >= lowedge(r) &&
-          y < highedge(r, rows))) {
+    const auto& ex = edges<columns>;
+    const auto& ey = edges<rows>;
+    if (!(x >= ex[c] && x < ex[c + 1] && y >= ey[r] && y < ey[r + 1])) {
         recell(s, k);
     }
 }
