@@ -12,19 +12,53 @@ constexpr double soft = 5.0;       ///< divides the repulsion inside rad1
 constexpr double cohesion = 45.0;  ///< divides the pull inside the band
 constexpr double nudge = 1.0;      ///< moves b down when the two coincide, px
 
+/// The squared distance below which the distance is under t: for every d2 >= 0,
+/// sqrt(d2) < t exactly when d2 < below(t) (both false for NaN). The rounded root
+/// is monotone, so one bound exists; it lies within an ulp or two of t * t.
+inline double below(double t) {
+    if (!(t > 0)) return 0;  // never: the root is never negative; NaN t is never
+    if (t == INFINITY) return INFINITY;
+    double x = t * t;  // exact or nearly: t has at most 53 bits
+    while (x > 0 && std::sqrt(std::nextafter(x, 0.0)) >= t) x = std::nextafter(x, 0.0);
+    while (std::sqrt(x) < t) x = std::nextafter(x, INFINITY);
+    return x;  // the least d2 whose root is t or more
+}
+/// The squared distance above which the distance is over t: for every d2 >= 0,
+/// sqrt(d2) > t exactly when d2 > above(t) (both false for NaN).
+inline double above(double t) {
+    if (t != t) return INFINITY;  // NaN t: never
+    if (t < 0) return -1;         // always, for d2 >= 0
+    if (t == INFINITY) return INFINITY;
+    double x = t * t;
+    while (std::sqrt(std::nextafter(x, INFINITY)) <= t) x = std::nextafter(x, INFINITY);
+    while (x > 0 && std::sqrt(x) > t) x = std::nextafter(x, 0.0);
+    return x;  // the greatest d2 whose root is t or less
+}
+
 /// The radii of the particle whose turn it is, with the reciprocals that let the
-/// rule's two divisions in a row be done as one multiply.
+/// rule's two divisions in a row be done as one multiply, and the squared
+/// distances that decide the same tests as the distance does. The tests then
+/// wait only for d2, not for its root: a branch that goes the other way than
+/// guessed is found out while the root is still being worked out.
 struct radii {
     float rad1, rad2, rad3;  ///< px
     double inv1;             ///< 1 / (rad1 * soft)
     double inv3;             ///< 1 / ((rad3 - rad2) * cohesion)
+    double in1;              ///< d < rad1 when d2 < in1, px^2
+    double incore;           ///< d < rad1 / 4 when d2 < incore, px^2
+    double out2;             ///< d > rad2 when d2 > out2, px^2
+    double in3;              ///< d < rad3 when d2 < in3, px^2
 
     radii(float r1, float r2, float r3)
         : rad1(r1),
           rad2(r2),
           rad3(r3),
           inv1(1.0 / (double{r1} * soft)),
-          inv3(1.0 / ((double{r3} - r2) * cohesion)) {}
+          inv3(1.0 / ((double{r3} - r2) * cohesion)),
+          in1(below(r1)),
+          incore(below(r1 / 4.0)),
+          out2(above(r2)),
+          in3(below(r3)) {}
 };
 
 /// The first term of the force the long way, as the rule writes it.
@@ -62,20 +96,20 @@ inline float core(double d, float rad1) {
     return static_cast<float>(f - (rad1 - d) / rad1);
 }
 
-/// The force between two particles d > 0 apart, by a's radii: negative pushes
-/// them apart, positive pulls them together, px.
-[[gnu::always_inline]] inline float force(double d, const radii& r) {
+/// The force between two particles d > 0 apart, d2 = d * d before the root, by
+/// a's radii: negative pushes them apart, positive pulls them together, px.
+[[gnu::always_inline]] inline float force(double d, double d2, const radii& r) {
     // Positions and dx, dy, f are floats; the distance and the tests on it are
-    // doubles. The radii are a's.
+    // doubles. The radii are a's. The tests on d are made on d2.
     float f = 0;
-    if (d < r.rad1) {
-        if (d < r.rad1 / 4.0) {
+    if (d2 < r.in1) {
+        if (d2 < r.incore) {
             f = core(d, r.rad1);
         } else {
             f = first(r.rad1 - d, r.rad1, soft, r.inv1, true);
         }
     }
-    if (d > r.rad2 && d < r.rad3) {
+    if (d2 > r.out2 && d2 < r.in3) {
         const double q = r.rad3 - d, a = double{r.rad3} - r.rad2;
         if (f == 0) {
             f = first(q, a, cohesion, r.inv3, false);
@@ -103,12 +137,12 @@ inline float core(double d, float rad1) {
         // Then d is |dy| exactly (dy * dy is exact in double, and so is its
         // root), dy / d is exactly 1 or -1 and dx / d a zero of dx's sign, so
         // the pushes come without the root and the division to wait for.
-        const float f = force(std::fabs(double{dy}), r);
+        const float f = force(std::fabs(double{dy}), d2, r);
         dx = static_cast<float>(double{dx} * f);
         dy = static_cast<float>(std::copysign(1.0, double{dy}) * f);
     } else {
         const double d = std::sqrt(d2);
-        const float f = force(d, r);
+        const float f = force(d, d2, r);
         dx = static_cast<float>((dx / d) * f);
         dy = static_cast<float>((dy / d) * f);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -102,6 +103,13 @@ void clearbit(bits& b, int i) {
 /// How far from a its pair rule acts, px: max(rad1, rad3) (NaN only if both are).
 float widest(const verlet& a) {
     return std::fmax(a.rad1, a.rad3);
+}
+
+/// Whether r holds a's radii, bit for bit.
+bool same(const pairrule::radii& r, const verlet& a) {
+    return std::bit_cast<std::uint32_t>(r.rad1) == std::bit_cast<std::uint32_t>(a.rad1) &&
+           std::bit_cast<std::uint32_t>(r.rad2) == std::bit_cast<std::uint32_t>(a.rad2) &&
+           std::bit_cast<std::uint32_t>(r.rad3) == std::bit_cast<std::uint32_t>(a.rad3);
 }
 
 /// How far a's pair rule can reach in x or y, px; never negative, at most the box.
@@ -284,7 +292,9 @@ void sweep(store& st) {
         t.r = reach(big);
         t.reach2 = double{big} * big;
         t.fixed = a.fixed != 0;
-        t.radii = pairrule::radii(a.rad1, a.rad2, a.rad3);
+        // Nearly every particle has the radii of the one before, and working
+        // out their squares' bounds takes a few roots.
+        if (!same(t.radii, a)) t.radii = pairrule::radii(a.rad1, a.rad2, a.rad3);
         t.loose = t.r + margin + rounding;
         const float round = std::fmin(big, maxreach) + 1.5f * margin + rounding;
         t.round2 = round * round;

@@ -165,4 +165,50 @@ TEST(Pair, FirstTermMatchesTheTwoDivisionsNearEveryHalfway) {
     EXPECT_EQ(wrong, 0) << "of " << checked;
 }
 
+// The rule's tests on the distance are made on its square, against bounds worked
+// out once per radius. They must decide exactly as the rounded root would, for
+// the squares on either side of each bound, one double step at a time.
+TEST(Pair, SquaredBoundsDecideAsTheRootDoes) {
+    const double radii[] = {20.0, 24.0,  5.0,      double{17.3f},   double{17.3f} / 4,
+                            0.5,  1e-30, 3e30,     double{FLT_MIN}, double{FLT_MAX},
+                            0.0,  -1.0,  INFINITY, std::nan("")};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> spread(0.5, 2.0);
+    int checked = 0, wrong = 0;
+    auto check = [&](double t, double d2) {
+        const double d = std::sqrt(d2);
+        const bool under = d2<pairrule::below(t), over = d2> pairrule::above(t);
+        ++checked;
+        if (under != (d < t) || over != (d > t)) {
+            if (++wrong <= 5) {
+                ADD_FAILURE() << "t = " << t << ", d2 = " << d2 << ": below says " << under
+                              << ", above says " << over << ", the root is " << d;
+            }
+        }
+    };
+    for (const double t : radii) {
+        for (const double start : {t * t, pairrule::below(t), pairrule::above(t)}) {
+            if (!(start >= 0 && start < INFINITY)) continue;  // squares are never negative
+            double d2 = start;
+            for (int step = 0; step < 20 && d2 > 0; ++step) d2 = std::nextafter(d2, 0.0);
+            for (int step = 0; step < 41; ++step, d2 = std::nextafter(d2, INFINITY)) check(t, d2);
+        }
+        for (int k = 0; k < 2000; ++k) check(t, t * t * spread(random));
+        for (const double d2 : {0.0, DBL_MIN, 1.0, 400.0, DBL_MAX, double{INFINITY}}) check(t, d2);
+    }
+    // Every float radius near the ones particles get, against its neighbours' squares.
+    for (float t = 15.0f; t < 30.0f; t = std::nextafter(t, INFINITY)) {
+        if (std::bit_cast<std::uint32_t>(t) % 97 != 0) continue;  // a spread of them
+        for (const double c : {double{t}, double{t} / 4}) {
+            double d2 = pairrule::below(c);
+            for (int step = 0; step < 3; ++step) d2 = std::nextafter(d2, 0.0);
+            for (int step = 0; step < 7; ++step, d2 = std::nextafter(d2, INFINITY)) check(c, d2);
+            d2 = pairrule::above(c);
+            for (int step = 0; step < 3; ++step) d2 = std::nextafter(d2, 0.0);
+            for (int step = 0; step < 7; ++step, d2 = std::nextafter(d2, INFINITY)) check(c, d2);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+}
+
 }  // namespace
