@@ -73,9 +73,6 @@ void unmark(store& s) {
     for (int i = 0; i < s.vcount; ++i) s.verlets[i]->done = 0;
 }
 
-}  // namespace oracle
-
-namespace oracle {
 void pull(verlet& p, float px, float py) {
     float dx = px - p.x;
     float dy = py - p.y;
@@ -84,4 +81,5 @@ void pull(verlet& p, float px, float py) {
     p.ox = static_cast<float>(static_cast<double>(p.ox) - (dx / d) / 5.0);
     p.oy = static_cast<float>(static_cast<double>(p.oy) - (dy / d) / 5.0);
 }
+
 }  // namespace oracle

@@ -12,9 +12,6 @@ void pair(verlet& a, verlet& b);
 void sweep(store& s);
 /// Clears the marks, as the drawing sweep does.
 void unmark(store& s);
-}  // namespace oracle
-
-namespace oracle {
 /// The pointer's pull, literally, leaving a particle at the point alone.
 void pull(verlet& p, float px, float py);
 }  // namespace oracle

@@ -177,7 +177,8 @@ TEST(Pair, SquaredBoundsDecideAsTheRootDoes) {
     int checked = 0, wrong = 0;
     auto check = [&](double t, double d2) {
         const double d = std::sqrt(d2);
-        const bool under = d2<pairrule::below(t), over = d2> pairrule::above(t);
+        const bool under = d2 < pairrule::below(t);
+        const bool over = d2 > pairrule::above(t);
         ++checked;
         if (under != (d < t) || over != (d > t)) {
             if (++wrong <= 5) {
