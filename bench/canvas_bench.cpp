@@ -236,7 +236,7 @@ double cpuus() {
 /// CPU us a frame.
 std::map<kernel, double> alternate(int rounds) {
     std::vector<kernel> kernels;
-    for (kernel k : {kernel::scalar, kernel::sse2, kernel::avx2}) {
+    for (kernel k : allkernels) {
         if (canvas::supports(k)) kernels.push_back(k);
     }
     std::vector<std::unique_ptr<scene>> scenes;
@@ -281,8 +281,7 @@ int main(int argc, char** argv) {
     if (rounds > 0) {
         const std::map<kernel, double> alt = alternate(rounds);
         std::printf("frames in alternation, CPU time, medians of %d rounds of 10:", rounds);
-        const char* names[] = {"scalar", "sse2", "avx2"};
-        for (const auto& [k, us] : alt) std::printf(" %s %.0f us", names[static_cast<int>(k)], us);
+        for (const auto& [k, us] : alt) std::printf(" %s %.0f us", nameof(k), us);
         std::printf("\n");
     }
     benchmark::Shutdown();

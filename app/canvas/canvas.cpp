@@ -64,6 +64,18 @@ void canvas::drawintoown() {
     drawinto(own_.data(), w_);
 }
 
+const char* nameof(kernel k) {
+    switch (k) {
+        case kernel::scalar:
+            return "scalar";
+        case kernel::sse2:
+            return "sse2";
+        case kernel::avx2:
+            return "avx2";
+    }
+    return "?";
+}
+
 bool canvas::supports(kernel k) {
     switch (k) {
         case kernel::scalar:

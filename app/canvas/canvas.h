@@ -25,6 +25,9 @@
 /// Which inner loops the canvas runs; every choice gives the same pixels. AVX2
 /// is there to be measured (canvas_bench) but is not chosen by itself.
 enum class kernel { scalar, sse2, avx2 };
+constexpr kernel allkernels[] = {kernel::scalar, kernel::sse2, kernel::avx2};
+/// "scalar", "sse2" or "avx2".
+const char* nameof(kernel k);
 
 class canvas : public screen {
 public:

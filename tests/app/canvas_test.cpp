@@ -124,21 +124,10 @@ reference bilinear(const image& img, double x, double y, double sx, double sy, r
 
 std::vector<kernel> supported() {
     std::vector<kernel> out;
-    for (kernel k : {kernel::scalar, kernel::sse2, kernel::avx2}) {
+    for (kernel k : allkernels) {
         if (canvas::supports(k)) out.push_back(k);
     }
     return out;
-}
-const char* nameof(kernel k) {
-    switch (k) {
-        case kernel::scalar:
-            return "scalar";
-        case kernel::sse2:
-            return "sse2";
-        case kernel::avx2:
-            return "avx2";
-    }
-    return "?";
 }
 
 TEST(Canvas, StartsBlackAndClsKeepsTheDrawingState) {
