@@ -111,11 +111,7 @@ bool canvas::usekernels(kernel k) {
 }
 
 int canvas::loadimage(const image& img) {
-    constexpr int most = 16384;  ///< px a side, as the renderer back end allows
-    if (img.w <= 0 || img.h <= 0 || img.w > most || img.h > most ||
-        img.rgba.size() != static_cast<std::size_t>(img.w) * img.h * 4) {
-        return -1;
-    }
+    if (!pixels::loadable(img)) return -1;
     pictures_.push_back({img.w, img.h, img.rgba});
     return static_cast<int>(pictures_.size() - 1);
 }

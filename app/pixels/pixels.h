@@ -1,6 +1,7 @@
 // The pixel rules every drawing back end follows, so that they all light the
-// same pixels: which pixel a coordinate means, which pixels a line lights, how
-// alpha becomes a byte and where mask mode cuts it, and the drawing state.
+// same pixels: which images they take, which pixel a coordinate means, which
+// pixels a line lights, how alpha becomes a byte and where mask mode cuts it,
+// and the drawing state.
 //
 // The pixel meant by coordinate c is floor(c + 0.5): the caller's coordinates
 // are taken at pixel centres. A 1-px line lights the pixels a Direct3D or
@@ -14,9 +15,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "image.h"
 #include "screen.h"
 
 namespace pixels {
+
+/// The longest side an image may have, px; beyond any texture limit.
+constexpr int mostside = 16384;
+
+/// Whether a back end takes img: 1..mostside px a side, and w * h * 4 bytes.
+bool loadable(const image& img);
 
 /// The pixel meant by coordinate c, px. Far-off coordinates are held at 16384 px
 /// beyond the origin so that integer steps stay small; false for NaN.
