@@ -42,12 +42,6 @@ canvas::canvas(int w, int h)
     usekernels(best());
 }
 
-canvas::canvas(std::uint32_t* px, int w, int h, int pitch)
-    : w_(std::max(w, 0)), h_(std::max(h, 0)), pitch_(std::max(pitch, w_)), px_(px) {
-    drawinto(px, pitch);
-    usekernels(best());
-}
-
 void canvas::drawinto(std::uint32_t* px, int pitch) {
     if (px != own_.data()) {
         own_.clear();
