@@ -31,7 +31,6 @@ void state::setcolor(int red, int green, int blue) {
 
 void state::setalpha(float a) {
     alpha = byteof(a);
-    opaque = a >= 0.5f;
 }
 
 }  // namespace pixels

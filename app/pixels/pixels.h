@@ -66,15 +66,15 @@ void line(int ax, int ay, int bx, int by, F&& lit) {
 struct state {
     blend mode = blend::mask;
     std::uint8_t r = 255, g = 255, b = 255;  ///< colour, 0..255
-    std::uint8_t alpha = 255;                ///< alpha as a byte, for additive drawing
-    bool opaque = true;                      ///< alpha >= 0.5: mask mode draws
+    std::uint8_t alpha = 255;                ///< alpha as a byte
     float sx = 1, sy = 1;                    ///< scale
 
     void setcolor(int red, int green, int blue);  ///< each held to 0..255
     void setalpha(float a);                       ///< 0..1
 
-    /// False when nothing is drawn at all: mask mode below alpha 0.5.
-    bool draws() const { return mode == blend::add || opaque; }
+    /// False when nothing is drawn at all: mask mode below alpha 0.5 (a byte
+    /// below 128, where cut() drops a texel too).
+    bool draws() const { return mode == blend::add || alpha >= 128; }
     /// The alpha a texel or pen is multiplied by: the alpha in additive mode; in
     /// mask mode texels are already cut to 0 or 255 and drawn as they are.
     std::uint8_t modalpha() const { return mode == blend::add ? alpha : 255; }

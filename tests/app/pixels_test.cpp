@@ -151,6 +151,11 @@ TEST(Pixels, StateStartsAsANewWindowAndDrawsNothingOnlyInMaskModeBelowHalf) {
     EXPECT_EQ(s.modalpha(), 0);
     s.mode = blend::mask;
     EXPECT_FALSE(s.draws());
+    // The cut lies at exactly 0.5, as for texels.
+    s.setalpha(0.5f);
+    EXPECT_TRUE(s.draws());
+    s.setalpha(std::nextafter(0.5f, 0.0f));
+    EXPECT_FALSE(s.draws());
 }
 
 }  // namespace
