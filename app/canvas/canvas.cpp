@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t black = 0xff000000u;
 
+/// The kernels k, or nullptr where this processor cannot run them.
 const kernelset* kernelsof(kernel k) {
     switch (k) {
         case kernel::scalar:
@@ -20,7 +21,8 @@ const kernelset* kernelsof(kernel k) {
         case kernel::sse2:
             return &sse2kernels;
         case kernel::avx2:
-            return &avx2kernels;
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") ? &avx2kernels : nullptr;
 #else
         default:
             break;
@@ -71,21 +73,7 @@ const char* nameof(kernel k) {
 }
 
 bool canvas::supports(kernel k) {
-    switch (k) {
-        case kernel::scalar:
-            return true;
-#if DRIFTWELL_X86
-        case kernel::sse2:
-            return true;
-        case kernel::avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-#else
-        default:
-            return false;
-#endif
-    }
-    return false;
+    return kernelsof(k) != nullptr;
 }
 
 kernel canvas::best() {
@@ -96,7 +84,6 @@ kernel canvas::best() {
 }
 
 bool canvas::usekernels(kernel k) {
-    if (!supports(k)) return false;
     const kernelset* set = kernelsof(k);
     if (!set) return false;
     kernel_ = k;
