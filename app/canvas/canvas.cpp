@@ -292,11 +292,11 @@ void canvas::drawtext(std::string_view text, float x, float y) {
     const float w = font::cellw * state_.sx;
     const float h = font::cellh * state_.sy;
     for (const char ch : text) {
-        const int c = static_cast<unsigned char>(ch);
-        if (c < font::first || c > font::last) continue;
+        // Characters without a glyph take no room either.
+        const std::uint8_t* rows = font::glyph(static_cast<unsigned char>(ch));
+        if (!rows) continue;
         const placed q = place(x, y, w, h);
-        const std::uint8_t* rows = font::glyph(c);
-        if (rows && q.cx0 < q.cx1 && q.cy0 < q.cy1) drawglyph(rows, q, ink);
+        if (q.cx0 < q.cx1 && q.cy0 < q.cy1) drawglyph(rows, q, ink);
         x += w;
     }
 }
