@@ -20,14 +20,13 @@ constexpr int mergegap = 4;
 
 }  // namespace
 
-surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h)
-    : canvas(w, h), win_(win), w_(w), h_(h) {
+surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h) : canvas(w, h), win_(win) {
     bind(s);
 }
 
 void surface::bind(SDL_Surface* s) {
     surf_ = s;
-    inplace_ = suits(s, w_, h_);
+    inplace_ = suits(s, width(), height());
     if (inplace_) {
         drawinto(static_cast<std::uint32_t*>(s->pixels), s->pitch / 4);
     } else {
@@ -44,7 +43,7 @@ std::string surface::describe() const {
 
 bool surface::convert(int first, int last) {
     last = std::min(last, surf_->h);
-    const int w = std::min(w_, surf_->w);
+    const int w = std::min(width(), surf_->w);
     if (first >= last || w <= 0) return true;
     if (SDL_MUSTLOCK(surf_) && SDL_LockSurface(surf_) != 0) return false;
     const int ok = SDL_ConvertPixels(
@@ -62,14 +61,14 @@ void surface::present() {
 
     int status = 0;
     if (all_) {
-        status = inplace_ || convert(0, h_) ? SDL_UpdateWindowSurface(win_) : -1;
+        status = inplace_ || convert(0, height()) ? SDL_UpdateWindowSurface(win_) : -1;
     } else {
         rects_.clear();
         for (const canvas::band& b : bands) {
             if (!rects_.empty() && b.first - (rects_.back().y + rects_.back().h) <= mergegap) {
                 rects_.back().h = b.last - rects_.back().y;
             } else {
-                rects_.push_back({0, b.first, w_, b.last - b.first});
+                rects_.push_back({0, b.first, width(), b.last - b.first});
             }
         }
         bool converted = true;

@@ -36,9 +36,10 @@ private:
 
     SDL_Window* win_;
     SDL_Surface* surf_ = nullptr;
-    int w_, h_;  ///< drawing area, px
     bool inplace_ = false;
-    bool all_ = true;  ///< show everything at the next present
+    /// Show the whole surface at the next present, beyond the drawing area too
+    /// where the window is larger; changed rows only show the drawing area.
+    bool all_ = true;
     std::vector<SDL_Rect> rects_;
 };
 
