@@ -36,6 +36,7 @@ void surface::bind(SDL_Surface* s) {
 }
 
 std::string surface::describe() const {
+    if (!surf_) return "no surface from SDL";
     std::string text = SDL_GetPixelFormatName(surf_->format->format);
     text += inplace_ ? ", drawn in place" : ", converted from the canvas's own pixels";
     return text;
@@ -56,6 +57,11 @@ bool surface::convert(int first, int last) {
 }
 
 void surface::present() {
+    // Without a surface since SDL last failed to make one: ask again.
+    if (!surf_ && !rebind()) {
+        takechanged();
+        return;
+    }
     const std::vector<band> bands = takechanged();
     if (!all_ && bands.empty()) return;
 
@@ -82,11 +88,25 @@ void surface::present() {
         // SDL made the surface invalid (the window changed size, say), or it
         // could not be locked. A frame drawn into an old surface is lost; the
         // next is drawn into the new one, and shown whole either way.
-        all_ = true;
-        if (SDL_Surface* s = SDL_GetWindowSurface(win_)) bind(s);
+        rebind();
         return;
     }
     all_ = false;
+}
+
+bool surface::rebind() {
+    all_ = true;
+    if (SDL_Surface* s = SDL_GetWindowSurface(win_)) {
+        bind(s);
+        return true;
+    }
+    // SDL frees the old surface before it tries to make a new one, so the
+    // canvas must not draw into its pixels any more: it draws into its own
+    // until SDL gives a surface again.
+    surf_ = nullptr;
+    inplace_ = false;
+    drawintoown();
+    return false;
 }
 
 std::unique_ptr<surface> surfacescreen(SDL_Window* win, int w, int h, std::string& error) {
