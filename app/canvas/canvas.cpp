@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t black = 0xff000000u;
 
+/// The kernels k, or nullptr where this processor cannot run them.
 const kernelset* kernelsof(kernel k) {
     switch (k) {
         case kernel::scalar:
@@ -20,7 +21,8 @@ const kernelset* kernelsof(kernel k) {
         case kernel::sse2:
             return &sse2kernels;
         case kernel::avx2:
-            return &avx2kernels;
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") ? &avx2kernels : nullptr;
 #else
         default:
             break;
@@ -39,12 +41,6 @@ canvas::canvas(int w, int h)
       px_(own_.data()),
       drawn_(static_cast<std::size_t>(h_), 0),
       changed_(static_cast<std::size_t>(h_), 1) {
-    usekernels(best());
-}
-
-canvas::canvas(std::uint32_t* px, int w, int h, int pitch)
-    : w_(std::max(w, 0)), h_(std::max(h, 0)), pitch_(std::max(pitch, w_)), px_(px) {
-    drawinto(px, pitch);
     usekernels(best());
 }
 
@@ -77,21 +73,7 @@ const char* nameof(kernel k) {
 }
 
 bool canvas::supports(kernel k) {
-    switch (k) {
-        case kernel::scalar:
-            return true;
-#if DRIFTWELL_X86
-        case kernel::sse2:
-            return true;
-        case kernel::avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-#else
-        default:
-            return false;
-#endif
-    }
-    return false;
+    return kernelsof(k) != nullptr;
 }
 
 kernel canvas::best() {
@@ -102,7 +84,6 @@ kernel canvas::best() {
 }
 
 bool canvas::usekernels(kernel k) {
-    if (!supports(k)) return false;
     const kernelset* set = kernelsof(k);
     if (!set) return false;
     kernel_ = k;
@@ -111,11 +92,7 @@ bool canvas::usekernels(kernel k) {
 }
 
 int canvas::loadimage(const image& img) {
-    constexpr int most = 16384;  ///< px a side, as the renderer back end allows
-    if (img.w <= 0 || img.h <= 0 || img.w > most || img.h > most ||
-        img.rgba.size() != static_cast<std::size_t>(img.w) * img.h * 4) {
-        return -1;
-    }
+    if (!pixels::loadable(img)) return -1;
     pictures_.push_back({img.w, img.h, img.rgba});
     return static_cast<int>(pictures_.size() - 1);
 }
@@ -315,11 +292,11 @@ void canvas::drawtext(std::string_view text, float x, float y) {
     const float w = font::cellw * state_.sx;
     const float h = font::cellh * state_.sy;
     for (const char ch : text) {
-        const int c = static_cast<unsigned char>(ch);
-        if (c < font::first || c > font::last) continue;
+        // Characters without a glyph take no room either.
+        const std::uint8_t* rows = font::glyph(static_cast<unsigned char>(ch));
+        if (!rows) continue;
         const placed q = place(x, y, w, h);
-        const std::uint8_t* rows = font::glyph(c);
-        if (rows && q.cx0 < q.cx1 && q.cy0 < q.cy1) drawglyph(rows, q, ink);
+        if (q.cx0 < q.cx1 && q.cy0 < q.cy1) drawglyph(rows, q, ink);
         x += w;
     }
 }

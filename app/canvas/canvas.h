@@ -39,9 +39,6 @@ public:
 
     /// Draws into w x h pixels of its own, black to begin with.
     canvas(int w, int h);
-    /// Draws into the caller's pixels: row y starts at px + y * pitch (pitch in
-    /// pixels, at least w). They must stay valid while the canvas draws.
-    canvas(std::uint32_t* px, int w, int h, int pitch);
 
     canvas(const canvas&) = delete;
     canvas& operator=(const canvas&) = delete;
@@ -68,9 +65,10 @@ public:
     const std::uint32_t* pixels() const { return px_; }
     int pitch() const { return pitch_; }
 
-    /// Draws into other pixels of the same size from now on (a window whose
-    /// surface was made anew). Their contents are unknown: the next cls()
-    /// clears them all, and every row counts as changed.
+    /// Draws into the caller's pixels from now on (a window's surface): row y
+    /// starts at px + y * pitch (pitch in pixels, at least the width). They must
+    /// stay valid while the canvas draws into them. Their contents are unknown:
+    /// the next cls() clears them all, and every row counts as changed.
     void drawinto(std::uint32_t* px, int pitch);
     /// Draws into pixels of its own again, the same way.
     void drawintoown();

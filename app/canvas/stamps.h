@@ -35,9 +35,6 @@ public:
     /// `fresh` tells whether it is new and must be filled in by the caller.
     std::uint32_t* find(const kind& k, int w, int h, int fx, int fy, bool& fresh);
 
-    /// Forgets every stamp.
-    void clear() { kinds_.clear(); }
-
 private:
     struct entry {
         kind k;

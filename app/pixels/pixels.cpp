@@ -12,6 +12,11 @@ bool pixelof(float c, int& p) {
     return true;
 }
 
+bool loadable(const image& img) {
+    return img.w > 0 && img.h > 0 && img.w <= mostside && img.h <= mostside &&
+           img.rgba.size() == static_cast<std::size_t>(img.w) * img.h * 4;
+}
+
 std::uint8_t byteof(float a) {
     if (!(a > 0)) return 0;
     if (a >= 1) return 255;
@@ -26,7 +31,6 @@ void state::setcolor(int red, int green, int blue) {
 
 void state::setalpha(float a) {
     alpha = byteof(a);
-    opaque = a >= 0.5f;
 }
 
 }  // namespace pixels

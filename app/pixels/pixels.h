@@ -1,6 +1,7 @@
 // The pixel rules every drawing back end follows, so that they all light the
-// same pixels: which pixel a coordinate means, which pixels a line lights, how
-// alpha becomes a byte and where mask mode cuts it, and the drawing state.
+// same pixels: which images they take, which pixel a coordinate means, which
+// pixels a line lights, how alpha becomes a byte and where mask mode cuts it,
+// and the drawing state.
 //
 // The pixel meant by coordinate c is floor(c + 0.5): the caller's coordinates
 // are taken at pixel centres. A 1-px line lights the pixels a Direct3D or
@@ -14,9 +15,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "image.h"
 #include "screen.h"
 
 namespace pixels {
+
+/// The longest side an image may have, px; beyond any texture limit.
+constexpr int mostside = 16384;
+
+/// Whether a back end takes img: 1..mostside px a side, and w * h * 4 bytes.
+bool loadable(const image& img);
 
 /// The pixel meant by coordinate c, px. Far-off coordinates are held at 16384 px
 /// beyond the origin so that integer steps stay small; false for NaN.
@@ -58,15 +66,15 @@ void line(int ax, int ay, int bx, int by, F&& lit) {
 struct state {
     blend mode = blend::mask;
     std::uint8_t r = 255, g = 255, b = 255;  ///< colour, 0..255
-    std::uint8_t alpha = 255;                ///< alpha as a byte, for additive drawing
-    bool opaque = true;                      ///< alpha >= 0.5: mask mode draws
+    std::uint8_t alpha = 255;                ///< alpha as a byte
     float sx = 1, sy = 1;                    ///< scale
 
     void setcolor(int red, int green, int blue);  ///< each held to 0..255
     void setalpha(float a);                       ///< 0..1
 
-    /// False when nothing is drawn at all: mask mode below alpha 0.5.
-    bool draws() const { return mode == blend::add || opaque; }
+    /// False when nothing is drawn at all: mask mode below alpha 0.5 (a byte
+    /// below 128, where cut() drops a texel too).
+    bool draws() const { return mode == blend::add || alpha >= 128; }
     /// The alpha a texel or pen is multiplied by: the alpha in additive mode; in
     /// mask mode texels are already cut to 0 or 255 and drawn as they are.
     std::uint8_t modalpha() const { return mode == blend::add ? alpha : 255; }

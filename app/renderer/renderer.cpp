@@ -109,11 +109,7 @@ public:
     }
 
     int loadimage(const image& img) override {
-        constexpr int most = 16384;  ///< px a side; beyond any texture limit
-        if (img.w <= 0 || img.h <= 0 || img.w > most || img.h > most ||
-            img.rgba.size() != static_cast<std::size_t>(img.w) * img.h * 4) {
-            return -1;
-        }
+        if (!pixels::loadable(img)) return -1;
         std::vector<std::uint8_t> cut = img.rgba;
         for (std::size_t i = 3; i < cut.size(); i += 4) cut[i] = pixels::cut(cut[i]);
         picture p;

@@ -20,14 +20,13 @@ constexpr int mergegap = 4;
 
 }  // namespace
 
-surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h)
-    : canvas(w, h), win_(win), w_(w), h_(h) {
+surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h) : canvas(w, h), win_(win) {
     bind(s);
 }
 
 void surface::bind(SDL_Surface* s) {
     surf_ = s;
-    inplace_ = suits(s, w_, h_);
+    inplace_ = suits(s, width(), height());
     if (inplace_) {
         drawinto(static_cast<std::uint32_t*>(s->pixels), s->pitch / 4);
     } else {
@@ -37,6 +36,7 @@ void surface::bind(SDL_Surface* s) {
 }
 
 std::string surface::describe() const {
+    if (!surf_) return "no surface from SDL";
     std::string text = SDL_GetPixelFormatName(surf_->format->format);
     text += inplace_ ? ", drawn in place" : ", converted from the canvas's own pixels";
     return text;
@@ -44,7 +44,7 @@ std::string surface::describe() const {
 
 bool surface::convert(int first, int last) {
     last = std::min(last, surf_->h);
-    const int w = std::min(w_, surf_->w);
+    const int w = std::min(width(), surf_->w);
     if (first >= last || w <= 0) return true;
     if (SDL_MUSTLOCK(surf_) && SDL_LockSurface(surf_) != 0) return false;
     const int ok = SDL_ConvertPixels(
@@ -57,19 +57,24 @@ bool surface::convert(int first, int last) {
 }
 
 void surface::present() {
+    // Without a surface since SDL last failed to make one: ask again.
+    if (!surf_ && !rebind()) {
+        takechanged();
+        return;
+    }
     const std::vector<band> bands = takechanged();
     if (!all_ && bands.empty()) return;
 
     int status = 0;
     if (all_) {
-        status = inplace_ || convert(0, h_) ? SDL_UpdateWindowSurface(win_) : -1;
+        status = inplace_ || convert(0, height()) ? SDL_UpdateWindowSurface(win_) : -1;
     } else {
         rects_.clear();
         for (const canvas::band& b : bands) {
             if (!rects_.empty() && b.first - (rects_.back().y + rects_.back().h) <= mergegap) {
                 rects_.back().h = b.last - rects_.back().y;
             } else {
-                rects_.push_back({0, b.first, w_, b.last - b.first});
+                rects_.push_back({0, b.first, width(), b.last - b.first});
             }
         }
         bool converted = true;
@@ -83,11 +88,25 @@ void surface::present() {
         // SDL made the surface invalid (the window changed size, say), or it
         // could not be locked. A frame drawn into an old surface is lost; the
         // next is drawn into the new one, and shown whole either way.
-        all_ = true;
-        if (SDL_Surface* s = SDL_GetWindowSurface(win_)) bind(s);
+        rebind();
         return;
     }
     all_ = false;
+}
+
+bool surface::rebind() {
+    all_ = true;
+    if (SDL_Surface* s = SDL_GetWindowSurface(win_)) {
+        bind(s);
+        return true;
+    }
+    // SDL frees the old surface before it tries to make a new one, so the
+    // canvas must not draw into its pixels any more: it draws into its own
+    // until SDL gives a surface again.
+    surf_ = nullptr;
+    inplace_ = false;
+    drawintoown();
+    return false;
 }
 
 std::unique_ptr<surface> surfacescreen(SDL_Window* win, int w, int h, std::string& error) {

@@ -31,14 +31,18 @@ private:
     /// Points the drawing at surface s: in place when its pixels suit the
     /// canvas, else at the canvas's own pixels.
     void bind(SDL_Surface* s);
+    /// Asks SDL for the window's surface again and draws into it; false, the
+    /// canvas drawing into its own pixels meanwhile, when SDL has none to give.
+    bool rebind();
     /// Copies rows [first, last) of the canvas into the surface, converting.
     bool convert(int first, int last);
 
     SDL_Window* win_;
-    SDL_Surface* surf_ = nullptr;
-    int w_, h_;  ///< drawing area, px
+    SDL_Surface* surf_ = nullptr;  ///< nullptr while SDL gives none
     bool inplace_ = false;
-    bool all_ = true;  ///< show everything at the next present
+    /// Show the whole surface at the next present, beyond the drawing area too
+    /// where the window is larger; changed rows only show the drawing area.
+    bool all_ = true;
     std::vector<SDL_Rect> rects_;
 };
 

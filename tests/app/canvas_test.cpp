@@ -579,7 +579,9 @@ TEST(Canvas, TakeChangedGivesTheRowsDrawnAndCleared) {
     // Drawing into the caller's pixels: unknown to begin with, so all changed
     // and all cleared by the first cls.
     std::vector<std::uint32_t> px(64 * 20, 0x12345678u);
-    canvas d(px.data(), 50, 20, 64);
+    canvas d(50, 20);
+    d.takechanged();  // its own pixels' rows, forgotten
+    d.drawinto(px.data(), 64);
     EXPECT_EQ(d.takechanged(), (std::vector<band>{{0, 20}}));
     d.cls();
     EXPECT_EQ(d.takechanged(), (std::vector<band>{{0, 20}}));

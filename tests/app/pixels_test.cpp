@@ -88,6 +88,33 @@ TEST(Pixels, LinesTakeOneStepAlongTheLongerAxisEachPixel) {
     }
 }
 
+TEST(Pixels, ImagesAreTakenUpTo16384PxASideWithFourBytesAPixel) {
+    const auto sized = [](int w, int h, std::size_t bytes) {
+        return image{w, h, std::vector<std::uint8_t>(bytes)};
+    };
+    const struct {
+        image img;
+        bool ok;
+    } cases[] = {
+        {sized(1, 1, 4), true},
+        {sized(3, 2, 24), true},
+        {sized(16384, 1, 16384 * 4), true},
+        {sized(1, 16384, 16384 * 4), true},
+        {sized(16385, 1, 16385 * 4), false},
+        {sized(1, 16385, 16385 * 4), false},
+        {sized(0, 0, 0), false},
+        {sized(0, 2, 0), false},
+        {sized(-1, 2, 0), false},
+        {sized(-2, -2, 16), false},
+        {sized(3, 2, 23), false},
+        {sized(3, 2, 25), false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(pixels::loadable(k.img), k.ok)
+            << k.img.w << " x " << k.img.h << ", " << k.img.rgba.size() << " bytes";
+    }
+}
+
 TEST(Pixels, AlphaBecomesARoundedByteAndMaskModeCutsAtHalf) {
     EXPECT_EQ(pixels::byteof(0.0f), 0);
     EXPECT_EQ(pixels::byteof(1.0f), 255);
@@ -123,6 +150,11 @@ TEST(Pixels, StateStartsAsANewWindowAndDrawsNothingOnlyInMaskModeBelowHalf) {
     EXPECT_TRUE(s.draws());
     EXPECT_EQ(s.modalpha(), 0);
     s.mode = blend::mask;
+    EXPECT_FALSE(s.draws());
+    // The cut lies at exactly 0.5, as for texels.
+    s.setalpha(0.5f);
+    EXPECT_TRUE(s.draws());
+    s.setalpha(std::nextafter(0.5f, 0.0f));
     EXPECT_FALSE(s.draws());
 }
 
