@@ -20,6 +20,7 @@
 #include "bmp.h"
 #include "canvas.h"
 #include "disc.h"
+#include "draw.h"
 #include "store.h"
 #include "sweep.h"
 #include "verlet.h"
@@ -84,25 +85,15 @@ struct scene {
 /// Draws the particles as Driftwell does, one state change after another.
 void sprites(canvas& c, int sprite, const std::vector<particle>& where = heap()) {
     for (const particle& p : where) {
-        c.setblend(blend::add);
-        c.setalpha(1);
-        c.setscale(1, 1);
-        c.setcolor(100, 100, 255);
-        c.setscale(1.5f, 1.5f);
-        c.drawimage(sprite, p.x, p.y);
-        c.setscale(1, 1);
+        particlepen(c);
+        drawsprite(c, p.x, p.y, sprite);
     }
 }
 
 void streaks(canvas& c) {
     for (const particle& p : moving()) {
-        c.setblend(blend::add);
-        c.setalpha(1);
-        c.setscale(1, 1);
-        c.setcolor(100, 100, 255);
-        const float ex = p.ox - (p.x - p.ox) * 2, ey = p.oy - (p.y - p.oy) * 2;
-        c.drawline(p.x, p.y, ex, ey);
-        c.plot(ex, ey);
+        particlepen(c);
+        drawstreak(c, p.x, p.y, p.ox, p.oy);
     }
 }
 

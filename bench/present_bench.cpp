@@ -19,6 +19,7 @@
 
 #include "bmp.h"
 #include "disc.h"
+#include "draw.h"
 #include "sdl.h"
 #include "store.h"
 #include "sweep.h"
@@ -60,13 +61,8 @@ std::vector<std::pair<float, float>> heap() {
 void drawframe(platform& p, int sprite, const std::vector<std::pair<float, float>>& where) {
     p.cls();
     for (const auto& [x, y] : where) {
-        p.setblend(blend::add);
-        p.setalpha(1);
-        p.setscale(1, 1);
-        p.setcolor(100, 100, 255);
-        p.setscale(1.5f, 1.5f);
-        p.drawimage(sprite, x, y);
-        p.setscale(1, 1);
+        particlepen(p);
+        drawsprite(p, x, y, sprite);
     }
     p.drawtext("1000", 1, 1);
     p.drawtext("16", 1, 20);

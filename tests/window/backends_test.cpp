@@ -24,6 +24,7 @@
 
 #include "bmp.h"
 #include "display.h"
+#include "draw.h"
 #include "font.h"
 #include "sdl.h"
 #include "xvfb.h"
@@ -118,20 +119,14 @@ void firstframe(screen& s, int blob) {
 void heapframe(screen& s, int blob, const scene& sc) {
     s.cls();
     auto sprite = [&](const scene::particle& p) {
-        s.setblend(blend::add);
-        s.setalpha(1);
-        s.setscale(1, 1);
-        s.setcolor(100, 100, 255);
-        s.setscale(1.5f, 1.5f);
-        s.drawimage(blob, p.x, p.y);
-        s.setscale(1, 1);
+        particlepen(s);
+        drawsprite(s, p.x, p.y, blob);
     };
     for (const auto& p : sc.sparse) sprite(p);
     for (const auto& p : sc.heap) sprite(p);
     for (const auto& p : sc.streaks) {
-        const float ex = p.ox - (p.x - p.ox) * 2, ey = p.oy - (p.y - p.oy) * 2;
-        s.drawline(p.x, p.y, ex, ey);
-        s.plot(ex, ey);
+        particlepen(s);
+        drawstreak(s, p.x, p.y, p.ox, p.oy);
     }
     s.drawtext("1000", 1, 1);
     s.drawtext("17", 1, 20);
