@@ -49,14 +49,6 @@ struct picture {
     bool operator==(const picture&) const = default;
 };
 
-/// The field of a `key: value` line in xwininfo's output.
-std::string field(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size();
-    return text.substr(from, text.find('\n', from) - from);
-}
-
 /// Where the frames draw; the rest of the area stays black.
 struct band {
     int first, last;  ///< rows
@@ -173,12 +165,10 @@ protected:
         if (!o.p) return shots;
         EXPECT_EQ(o.drawing, b) << o.why;
         std::printf("%s: %s\n", nameof(b), o.why.c_str());
-        const std::string ids = sh("xdotool search --name '^" + title + "$'");
-        const unsigned long win = std::strtoul(ids.c_str(), nullptr, 10);
-        EXPECT_NE(win, 0u) << "no X window titled " << title;
-        const std::string info = sh("xwininfo -id " + std::to_string(win));
-        left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
-        top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+        const xwindow w = xfind(title);
+        EXPECT_NE(w.id, 0u) << "no X window titled " << title;
+        left_ = w.left;
+        top_ = w.top;
 
         const int sprite = o.p->loadimage(blob_);
         EXPECT_GE(sprite, 0);
@@ -194,7 +184,7 @@ protected:
 
     /// The drawing area from a screenshot of the root window.
     picture grab() const {
-        const std::string raw = sh("import -window root -depth 8 rgb:- 2>/dev/null");
+        const std::vector<unsigned char> raw = xscreenshot();
         picture p;
         if (raw.size() != std::size_t{xvfb::width} * xvfb::height * 3) return p;
         p.px.resize(std::size_t{areaw} * areah * 3);
