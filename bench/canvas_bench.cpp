@@ -20,38 +20,13 @@
 #include "bmp.h"
 #include "canvas.h"
 #include "disc.h"
-#include "store.h"
-#include "sweep.h"
-#include "verlet.h"
+#include "draw.h"
+#include "heap.h"
 
 namespace {
 
 constexpr int areaw = 1024;  ///< drawing area, px
 constexpr int areah = 768;
-
-struct particle {
-    float x, y, ox, oy;
-};
-
-/// 1000 particles poured across the floor and left to settle for 25 s of
-/// frames: they lie along the bottom ~150 rows at fractional positions.
-const std::vector<particle>& heap() {
-    static const std::vector<particle> settled = [] {
-        store s;
-        for (int i = 0; i < 1000; ++i) {
-            verlet::Create(s, float((i * 37) % 1100) - 30, 400 + float(i % 7) * 30, 1, 2, 0);
-            sweep(s);
-        }
-        for (int i = 0; i < 1500; ++i) sweep(s);
-        std::vector<particle> out;
-        for (int i = 0; i < s.vcount; ++i) {
-            const verlet& v = *s.verlets[static_cast<std::size_t>(i)];
-            out.push_back({v.x, v.y, v.ox, v.oy});
-        }
-        return out;
-    }();
-    return settled;
-}
 
 /// The same particles on the move: each displaced by up to 3 px, so that its
 /// streak is up to 9 px long.
@@ -84,25 +59,15 @@ struct scene {
 /// Draws the particles as Driftwell does, one state change after another.
 void sprites(canvas& c, int sprite, const std::vector<particle>& where = heap()) {
     for (const particle& p : where) {
-        c.setblend(blend::add);
-        c.setalpha(1);
-        c.setscale(1, 1);
-        c.setcolor(100, 100, 255);
-        c.setscale(1.5f, 1.5f);
-        c.drawimage(sprite, p.x, p.y);
-        c.setscale(1, 1);
+        particlepen(c);
+        drawsprite(c, p.x, p.y, sprite);
     }
 }
 
 void streaks(canvas& c) {
     for (const particle& p : moving()) {
-        c.setblend(blend::add);
-        c.setalpha(1);
-        c.setscale(1, 1);
-        c.setcolor(100, 100, 255);
-        const float ex = p.ox - (p.x - p.ox) * 2, ey = p.oy - (p.y - p.oy) * 2;
-        c.drawline(p.x, p.y, ex, ey);
-        c.plot(ex, ey);
+        particlepen(c);
+        drawstreak(c, p.x, p.y, p.ox, p.oy);
     }
 }
 

@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -413,7 +412,8 @@ bool writecsv(const std::vector<sample>& all, long frames, const char* path) {
     return std::fclose(f) == 0;
 }
 
-/// What SDL settled on: video driver, renderer, GL renderer, batching.
+/// What SDL settled on that the back end's own line (opened::why) leaves out:
+/// the video driver, a present that waits for the vertical blank, batching.
 std::string describe() {
     std::string text = "video ";
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -423,21 +423,8 @@ std::string describe() {
         if (SDL_Window* w = SDL_GetWindowFromID(id)) ren = SDL_GetRenderer(w);
     }
     SDL_RendererInfo info{};
-    if (ren && SDL_GetRendererInfo(ren, &info) == 0) {
-        text += ", renderer ";
-        text += info.name;
-        if (std::strcmp(info.name, "opengl") == 0) {
-            using getstring = const unsigned char* (*)(unsigned);
-            constexpr unsigned glrenderer = 0x1F01;  // GL_RENDERER
-            if (auto gs = reinterpret_cast<getstring>(SDL_GL_GetProcAddress("glGetString"))) {
-                if (const unsigned char* s = gs(glrenderer)) {
-                    text += " (";
-                    text += reinterpret_cast<const char*>(s);
-                    text += ")";
-                }
-            }
-        }
-        if (info.flags & SDL_RENDERER_PRESENTVSYNC) text += ", vsync ON";
+    if (ren && SDL_GetRendererInfo(ren, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)) {
+        text += ", vsync ON";
     }
     // The layer asks for batching at normal priority; the environment wins over that.
     const char* batching = SDL_GetHint(SDL_HINT_RENDER_BATCHING);

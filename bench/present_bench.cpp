@@ -19,10 +19,9 @@
 
 #include "bmp.h"
 #include "disc.h"
+#include "draw.h"
+#include "heap.h"
 #include "sdl.h"
-#include "store.h"
-#include "sweep.h"
-#include "verlet.h"
 
 namespace {
 
@@ -40,33 +39,12 @@ double quantile(std::vector<double> v, double q) {
     return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
 }
 
-/// 1000 particles poured across the floor and left to settle for 25 s of frames.
-std::vector<std::pair<float, float>> heap() {
-    store s;
-    for (int i = 0; i < 1000; ++i) {
-        verlet::Create(s, float((i * 37) % 1100) - 30, 400 + float(i % 7) * 30, 1, 2, 0);
-        sweep(s);
-    }
-    for (int i = 0; i < 1500; ++i) sweep(s);
-    std::vector<std::pair<float, float>> out;
-    for (int i = 0; i < s.vcount; ++i) {
-        out.emplace_back(s.verlets[static_cast<std::size_t>(i)]->x,
-                         s.verlets[static_cast<std::size_t>(i)]->y);
-    }
-    return out;
-}
-
 /// Draws a frame of the heap as Driftwell does.
-void drawframe(platform& p, int sprite, const std::vector<std::pair<float, float>>& where) {
+void drawframe(platform& p, int sprite, const std::vector<particle>& where) {
     p.cls();
-    for (const auto& [x, y] : where) {
-        p.setblend(blend::add);
-        p.setalpha(1);
-        p.setscale(1, 1);
-        p.setcolor(100, 100, 255);
-        p.setscale(1.5f, 1.5f);
-        p.drawimage(sprite, x, y);
-        p.setscale(1, 1);
+    for (const particle& q : where) {
+        particlepen(p);
+        drawsprite(p, q.x, q.y, sprite);
     }
     p.drawtext("1000", 1, 1);
     p.drawtext("16", 1, 20);
@@ -76,8 +54,7 @@ void row(const char* name, const std::vector<double>& v) {
     std::printf("  %-34s p50 %6.3f ms  p99 %6.3f ms\n", name, quantile(v, 0.5), quantile(v, 0.99));
 }
 
-bool run(backend b, int frames, const image& img,
-         const std::vector<std::pair<float, float>>& where) {
+bool run(backend b, int frames, const image& img, const std::vector<particle>& where) {
     opened o = opensdl("Driftwell present_bench", 1024, 768, b);
     if (!o.p) {
         std::fprintf(stderr, "present_bench: %s\n", o.why.c_str());
@@ -135,7 +112,7 @@ int main(int argc, char** argv) {
     if (frames < 1) frames = 1;
     std::optional<image> b = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
     const image img = b ? *b : disc();
-    const auto where = heap();
+    const std::vector<particle>& where = heap();
     std::printf("present_bench: %d frames of a settled heap of %zu particles each\n", frames,
                 where.size());
     const bool ok =

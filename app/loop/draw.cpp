@@ -10,22 +10,35 @@ namespace {
 constexpr float spritescale = 1.5f;  ///< sprite size over its pixel size
 }  // namespace
 
+void particlepen(screen& s) {
+    s.setblend(blend::add);
+    s.setalpha(1.0f);
+    s.setscale(1.0f, 1.0f);
+    s.setcolor(100, 100, 255);
+}
+
+void drawsprite(screen& s, float x, float y, int blob) {
+    s.setscale(spritescale, spritescale);
+    if (blob >= 0) s.drawimage(blob, x, y);
+    s.setscale(1.0f, 1.0f);
+}
+
+void drawstreak(screen& s, float x, float y, float ox, float oy) {
+    // 3 displacements long: the end lies 2 displacements behind (ox, oy).
+    const float ex = ox - (x - ox) * 2.0f;
+    const float ey = oy - (y - oy) * 2.0f;
+    s.drawline(x, y, ex, ey);
+    s.plot(ex, ey);
+}
+
 void draw(platform& p, const verlet& v, int blob) {
-    p.setblend(blend::add);
-    p.setalpha(1.0f);
-    p.setscale(1.0f, 1.0f);
-    p.setcolor(100, 100, 255);
+    particlepen(p);
     if (p.keydown(vk::v)) {
-        // A streak 3 displacements long, trailing behind the particle.
-        const float ex = v.ox - (v.x - v.ox) * 2.0f;
-        const float ey = v.oy - (v.y - v.oy) * 2.0f;
-        p.drawline(v.x, v.y, ex, ey);
-        p.plot(ex, ey);
+        drawstreak(p, v.x, v.y, v.ox, v.oy);
+        p.setscale(1.0f, 1.0f);  // as after a sprite
     } else {
-        p.setscale(spritescale, spritescale);
-        if (blob >= 0) p.drawimage(blob, v.x, v.y);
+        drawsprite(p, v.x, v.y, blob);
     }
-    p.setscale(1.0f, 1.0f);
 }
 
 void drawall(platform& p, store& s, int blob) {

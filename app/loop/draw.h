@@ -2,8 +2,21 @@
 #pragma once
 
 class platform;
+class screen;
 struct store;
 struct verlet;
+
+/// Sets the drawing state every particle is drawn with: additive, blue
+/// (100, 100, 255), alpha 1, scale 1.
+void particlepen(screen& s);
+
+/// Draws image `blob` at scale 1.5 centred on (x, y) and puts the scale back to
+/// 1; draws nothing when `blob` is negative (no image could be made).
+void drawsprite(screen& s, float x, float y, int blob);
+
+/// Draws the streak of a particle at (x, y) that was at (ox, oy) the frame
+/// before: a line 3 displacements long trailing behind it, and its end pixel.
+void drawstreak(screen& s, float x, float y, float ox, float oy);
 
 /// Draws one particle: additive blue sprite at scale 1.5 centred on it, or, while
 /// V is held, a line 3 displacements long trailing behind it plus its end pixel.

@@ -65,14 +65,6 @@ const fs::path program = setting("DRIFTWELL_PROGRAM", DRIFTWELL_PROGRAM);
 const fs::path artifacts = setting("DRIFTWELL_ARTIFACTS", DRIFTWELL_ARTIFACTS);
 const std::string wrapper = setting("DRIFTWELL_WRAPPER", "");  ///< empty: run the program itself
 
-/// The field of a `key: value` line in xwininfo's output.
-std::string field(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size();
-    return text.substr(from, text.find('\n', from) - from);
-}
-
 /// A screenshot of the whole screen.
 struct shot {
     int w = 0, h = 0;              ///< px

@@ -24,6 +24,7 @@
 
 #include "bmp.h"
 #include "display.h"
+#include "draw.h"
 #include "font.h"
 #include "sdl.h"
 #include "xvfb.h"
@@ -47,14 +48,6 @@ struct picture {
     }
     bool operator==(const picture&) const = default;
 };
-
-/// The field of a `key: value` line in xwininfo's output.
-std::string field(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size();
-    return text.substr(from, text.find('\n', from) - from);
-}
 
 /// Where the frames draw; the rest of the area stays black.
 struct band {
@@ -118,20 +111,14 @@ void firstframe(screen& s, int blob) {
 void heapframe(screen& s, int blob, const scene& sc) {
     s.cls();
     auto sprite = [&](const scene::particle& p) {
-        s.setblend(blend::add);
-        s.setalpha(1);
-        s.setscale(1, 1);
-        s.setcolor(100, 100, 255);
-        s.setscale(1.5f, 1.5f);
-        s.drawimage(blob, p.x, p.y);
-        s.setscale(1, 1);
+        particlepen(s);
+        drawsprite(s, p.x, p.y, blob);
     };
     for (const auto& p : sc.sparse) sprite(p);
     for (const auto& p : sc.heap) sprite(p);
     for (const auto& p : sc.streaks) {
-        const float ex = p.ox - (p.x - p.ox) * 2, ey = p.oy - (p.y - p.oy) * 2;
-        s.drawline(p.x, p.y, ex, ey);
-        s.plot(ex, ey);
+        particlepen(s);
+        drawstreak(s, p.x, p.y, p.ox, p.oy);
     }
     s.drawtext("1000", 1, 1);
     s.drawtext("17", 1, 20);
@@ -178,12 +165,10 @@ protected:
         if (!o.p) return shots;
         EXPECT_EQ(o.drawing, b) << o.why;
         std::printf("%s: %s\n", nameof(b), o.why.c_str());
-        const std::string ids = sh("xdotool search --name '^" + title + "$'");
-        const unsigned long win = std::strtoul(ids.c_str(), nullptr, 10);
-        EXPECT_NE(win, 0u) << "no X window titled " << title;
-        const std::string info = sh("xwininfo -id " + std::to_string(win));
-        left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
-        top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+        const xwindow w = xfind(title);
+        EXPECT_NE(w.id, 0u) << "no X window titled " << title;
+        left_ = w.left;
+        top_ = w.top;
 
         const int sprite = o.p->loadimage(blob_);
         EXPECT_GE(sprite, 0);
@@ -199,7 +184,7 @@ protected:
 
     /// The drawing area from a screenshot of the root window.
     picture grab() const {
-        const std::string raw = sh("import -window root -depth 8 rgb:- 2>/dev/null");
+        const std::vector<unsigned char> raw = xscreenshot();
         picture p;
         if (raw.size() != std::size_t{xvfb::width} * xvfb::height * 3) return p;
         p.px.resize(std::size_t{areaw} * areah * 3);

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "font.h"
 #include "display.h"
+#include "font.h"
 #include "startdir.h"
 #include "xvfb.h"
 
@@ -52,14 +52,6 @@ image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::u
     return img;
 }
 
-/// The field of a `key: value` line in xwininfo's or xprop's output.
-std::string field(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size();
-    return text.substr(from, text.find('\n', from) - from);
-}
-
 /// A window, opened afresh for each test on one Xvfb per test program.
 class Window : public ondisplay {
 protected:
@@ -72,13 +64,12 @@ protected:
         p_ = std::move(o.p);
         drawing_ = o.drawing;
         why_ = o.why;
-        const std::string ids = sh("xdotool search --name '^" + title + "$'");
-        win_ = std::strtoul(ids.c_str(), nullptr, 10);
+        const xwindow w = xfind(title);
+        win_ = w.id;
         ASSERT_NE(win_, 0u) << "no X window titled " << title;
-        ASSERT_EQ(ids.find('\n'), ids.size() - 1) << "more than one window: " << ids;
-        const std::string info = sh("xwininfo -id " + std::to_string(win_));
-        left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
-        top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+        ASSERT_EQ(w.count, 1) << "more than one window titled " << title;
+        left_ = w.left;
+        top_ = w.top;
     }
 
     void TearDown() override {
@@ -101,8 +92,7 @@ protected:
     };
     shot grab() const {
         shot s;
-        const std::string raw = sh("import -window root -depth 8 rgb:- 2>/dev/null");
-        s.px.assign(raw.begin(), raw.end());
+        s.px = xscreenshot();
         s.left = left_;
         s.top = top_;
         return s;

@@ -212,3 +212,28 @@ bool xdo(const std::string& args) {
     sh("xdotool " + args + " 2>&1", &status);
     return status == 0;
 }
+
+std::string field(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+xwindow xfind(const std::string& title) {
+    xwindow w;
+    std::istringstream ids(sh("xdotool search --name '^" + title + "$'"));
+    for (std::string line; std::getline(ids, line);) {
+        if (w.count++ == 0) w.id = std::strtoul(line.c_str(), nullptr, 10);
+    }
+    if (w.id == 0) return w;
+    const std::string info = sh("xwininfo -id " + std::to_string(w.id));
+    w.left = std::atoi(field(info, "Absolute upper-left X:").c_str());
+    w.top = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+    return w;
+}
+
+std::vector<unsigned char> xscreenshot() {
+    const std::string raw = sh("import -window root -depth 8 rgb:- 2>/dev/null");
+    return {raw.begin(), raw.end()};
+}

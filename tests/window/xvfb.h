@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class xvfb {
 public:
@@ -61,6 +62,23 @@ bool xfocus(const std::string& display, unsigned long win);
 /// takes it away again, so that what was under it must be drawn anew. False if
 /// the display cannot be reached.
 bool xcover(const std::string& display, int x, int y, int w, int h);
+
+/// The rest of the line after `key` in a tool's `key: value` report (xwininfo,
+/// xprop); empty when `key` is not there.
+std::string field(const std::string& text, const std::string& key);
+
+/// An X window found by its title, and where it lies on the screen.
+struct xwindow {
+    unsigned long id = 0;   ///< the first window with the title; 0 when there is none
+    int count = 0;          ///< how many windows have the title
+    int left = 0, top = 0;  ///< its upper-left corner on the screen, px
+};
+/// The window titled exactly `title` (xdotool), and its corner (xwininfo).
+xwindow xfind(const std::string& title);
+
+/// A screenshot of the root window through ImageMagick's import: 8-bit RGB,
+/// rows top to bottom, xvfb::width x xvfb::height x 3 bytes when it worked.
+std::vector<unsigned char> xscreenshot();
 
 /// A pixel of a screenshot.
 struct rgb {
