@@ -6,7 +6,7 @@
 
 #include "bmp.h"
 #include "game.h"
-#include "icon.h"
+#include "identity.h"
 #include "sdl.h"
 #include "startdir.h"
 

@@ -2,11 +2,11 @@
 # the Debian package (`cpack -G DEB` in the build folder). The program's own
 # install rules are in app/CMakeLists.txt.
 
-# The scalable icon is written from the design the window's icon is drawn from:
-#   mkicon desktop/org.driftwell.Driftwell.svg
-add_executable(mkicon ${PROJECT_SOURCE_DIR}/desktop/mkicon.cpp)
-target_link_libraries(mkicon PRIVATE sdlplatform)
-target_compile_definitions(mkicon PRIVATE SDL_MAIN_HANDLED)  # its own main(), on Windows too
+# The scalable icon is written from the design the window's icon is drawn from,
+# by hand when the design changes (icon_test says when):
+#   cmake --build build --target mkicon && build/mkicon desktop/org.driftwell.Driftwell.svg
+add_executable(mkicon EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/desktop/mkicon.cpp)
+target_link_libraries(mkicon PRIVATE images)
 driftwell_warnings(mkicon)
 
 set(DRIFTWELL_APP_ID org.driftwell.Driftwell)  # as appid in app/sdl/icon.h

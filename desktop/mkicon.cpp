@@ -1,5 +1,5 @@
 // Writes Driftwell's scalable icon from the design the window's icon is drawn
-// from (app/sdl/icon.cpp), so the two cannot drift apart.
+// from (app/images/icon.cpp), so the two cannot drift apart.
 //
 // Usage: mkicon out.svg
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "icon.h"
+#include "identity.h"
 #include "renderer.h"
 #include "sdl.h"
 #include "software.h"

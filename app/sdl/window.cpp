@@ -6,7 +6,6 @@ window::window(SDL_Window* win) : win_(win) {}
 
 window::~window() {
     if (captured_) SDL_CaptureMouse(SDL_FALSE);
-    exposed_ = nullptr;
     screen_.reset();  // the back end goes before the window it draws in
     SDL_DestroyWindow(win_);
     SDL_Quit();
@@ -49,7 +48,7 @@ void window::delay(int ms) {
 /// of a frame) and then only every `checkevery` queries, which adds
 /// microseconds to that delay.
 void window::pump() {
-    if (pumped_ && unchecked_ > 0) {
+    if (unchecked_ > 0) {
         --unchecked_;
         return;
     }

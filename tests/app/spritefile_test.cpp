@@ -1,7 +1,11 @@
 // Loading the sprite file from whatever lies under its name: only a regular file
 // of a sane size is read, nothing blocks, and every refusal says why. Windows has
-// its own reading (wide-character names, no FIFOs or devices); the cases made with
-// POSIX calls (links, FIFOs, sockets, devices, modes) are for the others only.
+// its own reading (std::filesystem and fopen, with no FIFOs or devices to meet),
+// which takes the name in narrow characters, not wide ones: enough for the
+// program, which asks only for "blob.bmp" in its own folder, entered at start-up
+// with wide-character calls.
+// The cases made with POSIX calls (links, FIFOs, sockets, devices, modes) are for
+// the others only.
 #include <gtest/gtest.h>
 
 #ifdef _WIN32

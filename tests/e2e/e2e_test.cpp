@@ -356,11 +356,26 @@ protected:
         pid_ = -1;
     }
 
-    /// What the program printed, for failure messages.
-    std::string output() const {
+    /// Presses Escape and waits for the program to end, which it must within
+    /// 20 s, with status 0. Escape stays down: a program started after this
+    /// one would end at once unless it is let go.
+    void quit() {
+        ASSERT_TRUE(xdo("keydown Escape"));
+        const std::optional<int> status = ended();
+        ASSERT_TRUE(status) << "still running 20 s after Escape";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "wait status " << *status << output();
+    }
+
+    /// What the program printed, on stdout and stderr.
+    std::string printed() const {
         std::ifstream in(log_);
-        const std::string text{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    /// The same, for failure messages.
+    std::string output() const {
+        const std::string text = printed();
         return text.empty() ? "(no output)" : "\n" + text;
     }
 
@@ -567,11 +582,7 @@ TEST_F(EndToEnd, ACloseRequestLeavesItRunning) {
     EXPECT_EQ(sh("xdotool search --name '^Driftwell$'"), std::to_string(win_) + "\n");
 
     // Escape still ends it, cleanly.
-    ASSERT_TRUE(xdo("keydown Escape"));
-    const std::optional<int> status = ended();
-    ASSERT_TRUE(status) << "still running 20 s after Escape";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "wait status " << *status << output();
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 TEST_F(EndToEnd, EscapeEndsItWithStatus0) {
@@ -583,11 +594,7 @@ TEST_F(EndToEnd, EscapeEndsItWithStatus0) {
         const std::optional<long> c = count(t);
         return c && *c >= 10;
     }));
-    ASSERT_TRUE(xdo("keydown Escape"));
-    const std::optional<int> status = ended();
-    ASSERT_TRUE(status) << "still running 20 s after Escape";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "wait status " << *status << output();
+    ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(sh("xdotool search --name '^Driftwell$'"), "");
 }
 
@@ -716,16 +723,10 @@ TEST_F(EndToEnd, ABadSpriteFileIsNamedOnStderrAndTheDiscDrawnInstead) {
             EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
             poured = true;
         }
-        ASSERT_TRUE(xdo("keydown Escape"));
-        const std::optional<int> status = ended();
+        ASSERT_NO_FATAL_FAILURE(quit());
         ASSERT_TRUE(xdo("keyup Escape"));
-        ASSERT_TRUE(status) << "still running 20 s after Escape";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << "wait status " << *status << output();
 
-        std::ifstream log(log_);
-        const std::string text{std::istreambuf_iterator<char>(log),
-                               std::istreambuf_iterator<char>()};
+        const std::string text = printed();
         const std::vector<std::string> lines = linesfrom(text, "driftwell:");
         EXPECT_EQ(lines, std::vector<std::string>{"driftwell: " + blob.string() + ": " + c.reason +
                                                   "; drawing a plain disc instead"})
@@ -784,13 +785,8 @@ TEST_F(EndToEnd, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself)
     ASSERT_NO_FATAL_FAILURE(pour(200, 700, 40));
     EXPECT_TRUE(drawnwithsprite(heap_));
     EXPECT_EQ(look(heap_).odd, 0) << look(heap_);
-    ASSERT_TRUE(xdo("keydown Escape"));
-    const std::optional<int> status = ended();
-    ASSERT_TRUE(status) << "still running 20 s after Escape";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "wait status " << *status << output();
-    std::ifstream log(log_);
-    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string text = printed();
     EXPECT_EQ(linesfrom(text, "driftwell:"), std::vector<std::string>{}) << text;
 }
 

@@ -1,8 +1,6 @@
-// Driftwell as the desktop knows it: its id, its window class and its icon,
-// a heap of soft blue drops on a dark tile in the look of the particles.
+// Driftwell's id and its icon: a heap of soft blue drops on a dark tile in the
+// look of the particles, drawn from one design as SVG and as pixels.
 #pragma once
-
-#include <SDL.h>
 
 #include <string>
 
@@ -18,11 +16,3 @@ std::string iconsvg();
 /// The same icon drawn at size x size pixels (RGBA, straight alpha), as an
 /// SVG renderer draws iconsvg() at that size.
 image iconimage(int size);
-
-/// Gives the program's windows the class `appid` (WM_CLASS on X11, the app id on
-/// Wayland), so that desktops match them to the .desktop entry. Call it before
-/// SDL starts its video; a class already set in the environment wins.
-void nameapp();
-
-/// Gives `win` the icon, drawn at 64 x 64 pixels.
-void seticon(SDL_Window* win);

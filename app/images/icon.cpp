@@ -115,7 +115,7 @@ std::string colour(const rgba& c) {
 std::string iconsvg() {
     std::string s =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!-- Driftwell's icon. Written by mkicon from the design in app/sdl/icon.cpp, which\n"
+        "<!-- Driftwell's icon. Written by mkicon from the design in app/images/icon.cpp, which\n"
         "     also draws the window's icon: change it there, not here. -->\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
         num(view) + "\" height=\"" + num(view) + "\" viewBox=\"0 0 " + num(view) + " " + num(view) +
@@ -169,18 +169,4 @@ image iconimage(int size) {
         }
     }
     return img;
-}
-
-void nameapp() {
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", appid, 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appid, 0);
-}
-
-void seticon(SDL_Window* win) {
-    image img = iconimage(64);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.w, img.h, 32,
-                                                        img.w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return;  // the window keeps the desktop's default icon
-    SDL_SetWindowIcon(win, s);
-    SDL_FreeSurface(s);
 }
