@@ -8,11 +8,9 @@ find_file(DRIFTWELL_SDL2_LICENSE LICENSE.txt REQUIRED NO_DEFAULT_PATH
           PATHS ${SDL2_DIR}/../../../share/licenses/SDL2)
 install(FILES ${DRIFTWELL_SDL2_LICENSE} DESTINATION . RENAME SDL2.LICENSE.txt)
 
-# The zip; cmake/packaging.cmake includes CPack once for every platform.
+# The zip; cmake/packaging.cmake sets what every package shares and includes CPack.
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME driftwell)
 # The zip's name, also its top folder; the tests unpack it (include(CPack) leaves
 # CPACK_PACKAGE_FILE_NAME naming the source package).
 set(DRIFTWELL_ZIP_NAME driftwell-windows)
 set(CPACK_PACKAGE_FILE_NAME ${DRIFTWELL_ZIP_NAME})
-set(CPACK_STRIP_FILES ON)
