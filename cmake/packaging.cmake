@@ -11,6 +11,10 @@ driftwell_warnings(mkicon)
 
 set(DRIFTWELL_APP_ID org.driftwell.Driftwell)  # as appid in app/sdl/icon.h
 
+# Every package: the Debian package and the Windows zip (cmake/windows.cmake).
+set(CPACK_PACKAGE_NAME driftwell)
+set(CPACK_STRIP_FILES ON)
+
 if(UNIX AND NOT APPLE)
   set(desktop ${PROJECT_SOURCE_DIR}/desktop)
   install(FILES ${desktop}/${DRIFTWELL_APP_ID}.desktop DESTINATION share/applications)
@@ -19,7 +23,6 @@ if(UNIX AND NOT APPLE)
   install(FILES ${desktop}/copyright DESTINATION share/doc/driftwell)
 
   set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_NAME driftwell)
   set(CPACK_PACKAGE_VENDOR "The Driftwell developers")
   set(CPACK_PACKAGE_CONTACT "The Driftwell developers <maintainers@users.noreply.c-seed-fd860a1a.example>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "particle-fluid toy: pour a liquid of glowing particles")
@@ -35,7 +38,6 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # driftwell_<version>_<arch>.deb
   # The libraries the program links, found by dpkg-shlibdeps (dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_STRIP_FILES ON)
 endif()
 
 include(CPack)  # with the settings above, or the Windows zip's (cmake/windows.cmake)
