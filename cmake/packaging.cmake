@@ -9,7 +9,7 @@ add_executable(mkicon EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/desktop/mkicon.cpp)
 target_link_libraries(mkicon PRIVATE images)
 driftwell_warnings(mkicon)
 
-set(DRIFTWELL_APP_ID org.driftwell.Driftwell)  # as appid in app/sdl/icon.h
+set(DRIFTWELL_APP_ID org.driftwell.Driftwell)  # as appid in app/images/icon.h
 
 # Every package: the Debian package and the Windows zip (cmake/windows.cmake).
 set(CPACK_PACKAGE_NAME driftwell)
