@@ -151,26 +151,28 @@ void BM_exact(benchmark::State& state) {
 }
 BENCHMARK(BM_exact)->Unit(benchmark::kMicrosecond);
 
-/// Clearing the rows the heap's frame drew on (the bottom 168 rows and the
-/// counters); a line down them and the counters mark them.
+/// Clearing what the heap's frame drew on (the bottom 168 rows and the
+/// counters), the frame drawn untimed before each clear.
 void BM_cls(benchmark::State& state) {
     scene s(kernel::sse2);
     for (auto _ : state) {
-        s.c.drawline(0, 600, 0, areah);
-        s.c.drawtext("1000", 1, 1);
-        s.c.drawtext("16", 1, 20);
+        state.PauseTiming();
+        frame(s.c, s.sprite);
+        state.ResumeTiming();
         s.c.cls();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_cls)->Unit(benchmark::kMicrosecond);
 
-/// Clearing every row (a line down the whole height marks them all): what
-/// each clear would cost if it did not keep track of the rows drawn on.
+/// Clearing every pixel (pixels drawn into anew count as drawn on all over):
+/// what each clear would cost if it did not keep track of what was drawn.
 void BM_clsall(benchmark::State& state) {
     scene s(kernel::sse2);
     for (auto _ : state) {
-        s.c.drawline(0, 0, 0, areah);
+        state.PauseTiming();
+        s.c.drawintoown();
+        state.ResumeTiming();
         s.c.cls();
         benchmark::ClobberMemory();
     }

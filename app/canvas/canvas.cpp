@@ -1,8 +1,8 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "filter.h"
 #include "font.h"
@@ -11,6 +11,22 @@
 namespace {
 
 constexpr std::uint32_t black = 0xff000000u;
+
+/// The bits of `n` runs starting at run `first`, n in 1..64.
+constexpr std::uint64_t runbits(int first, int n) {
+    return (n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << first;
+}
+
+/// Calls f(first, n) for each stretch of set bits in m: n bits from bit `first`.
+template <class F>
+void eachrun(std::uint64_t m, F f) {
+    while (m) {
+        const int first = std::countr_zero(m);
+        const int n = std::countr_one(m >> first);
+        f(first, n);
+        m &= ~runbits(first, n);
+    }
+}
 
 /// The kernels k, or nullptr where this processor cannot run them.
 const kernelset* kernelsof(kernel k) {
@@ -39,8 +55,11 @@ canvas::canvas(int w, int h)
       pitch_(w_),
       own_(static_cast<std::size_t>(w_) * h_, black),
       px_(own_.data()),
-      drawn_(static_cast<std::size_t>(h_), 0),
-      changed_(static_cast<std::size_t>(h_), 1) {
+      chunk_(std::max(16, (w_ + 63) / 64)),
+      marks_(static_cast<std::size_t>(h_)) {
+    // Black already, but new to whoever shows them.
+    const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
+    for (marks& m : marks_) m.changed = all;
     usekernels(best());
 }
 
@@ -51,8 +70,8 @@ void canvas::drawinto(std::uint32_t* px, int pitch) {
     }
     px_ = px;
     pitch_ = std::max(pitch, w_);
-    drawn_.assign(static_cast<std::size_t>(h_), 1);
-    changed_.assign(static_cast<std::size_t>(h_), 1);
+    const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
+    for (marks& m : marks_) m = {all, all};
 }
 
 void canvas::drawintoown() {
@@ -111,49 +130,69 @@ void canvas::setscale(float sx, float sy) {
     state_.sy = sy;
 }
 
-void canvas::touch(int first, int last) {
-    if (first >= last) return;
-    std::memset(drawn_.data() + first, 1, static_cast<std::size_t>(last - first));
-    std::memset(changed_.data() + first, 1, static_cast<std::size_t>(last - first));
+void canvas::touch(int x0, int x1, int y0, int y1) {
+    const int first = x0 / chunk_;
+    const std::uint64_t bits = runbits(first, (x1 - 1) / chunk_ + 1 - first);
+    for (int y = y0; y < y1; ++y) {
+        marks& m = marks_[static_cast<std::size_t>(y)];
+        m.drawn |= bits;
+        m.changed |= bits;
+    }
 }
 
 void canvas::cls() {
-    // Only rows drawn on since the last clear can hold anything but black.
-    int y = 0;
-    while (y < h_) {
-        if (!drawn_[static_cast<std::size_t>(y)]) {
-            ++y;
-            continue;
-        }
-        int end = y;
-        while (end < h_ && drawn_[static_cast<std::size_t>(end)]) ++end;
-        if (pitch_ == w_) {
-            std::fill_n(px_ + static_cast<std::size_t>(y) * pitch_,
-                        static_cast<std::size_t>(end - y) * w_, black);
-        } else {
-            for (int r = y; r < end; ++r) {
-                std::fill_n(px_ + static_cast<std::size_t>(r) * pitch_, w_, black);
-            }
-        }
-        std::memset(changed_.data() + y, 1, static_cast<std::size_t>(end - y));
-        std::memset(drawn_.data() + y, 0, static_cast<std::size_t>(end - y));
-        y = end;
+    // Only what was drawn on since the last clear can hold anything but black.
+    for (int y = 0; y < h_; ++y) {
+        marks& m = marks_[static_cast<std::size_t>(y)];
+        if (!m.drawn) continue;
+        std::uint32_t* row = px_ + static_cast<std::size_t>(y) * pitch_;
+        eachrun(m.drawn, [&](int first, int n) {
+            const int x0 = first * chunk_, x1 = std::min((first + n) * chunk_, w_);
+            std::fill(row + x0, row + x1, black);
+        });
+        m.changed |= m.drawn;
+        m.drawn = 0;
     }
 }
 
-std::vector<canvas::band> canvas::takechanged() {
-    std::vector<band> out;
-    int y = 0;
-    while (y < h_) {
-        if (!changed_[static_cast<std::size_t>(y)]) {
-            ++y;
-            continue;
+std::vector<canvas::box> canvas::takechanged() {
+    std::vector<box> out, open, next;  // open: the last band's boxes, which may grow down
+    for (int top = 0; top < h_; top += bandrows) {
+        const int bottom = std::min(top + bandrows, h_);
+        std::uint64_t band = 0;
+        int first = -1, last = -1;  // the band's changed rows
+        for (int y = top; y < bottom; ++y) {
+            marks& m = marks_[static_cast<std::size_t>(y)];
+            if (!m.changed) continue;
+            band |= m.changed;
+            m.changed = 0;
+            if (first < 0) first = y;
+            last = y;
         }
-        const int first = y;
-        while (y < h_ && changed_[static_cast<std::size_t>(y)]) ++y;
-        out.push_back({first, y});
+        next.clear();
+        eachrun(band, [&](int run, int n) {
+            const int x0 = run * chunk_, x1 = std::min((run + n) * chunk_, w_);
+            // A box of the band above with the same columns grows down over
+            // any few unchanged rows between.
+            auto above = std::find_if(open.begin(), open.end(), [&](const box& b) {
+                return b.x0 == x0 && b.x1 == x1 && first - b.y1 <= mergegap;
+            });
+            if (above != open.end()) {
+                above->y1 = last + 1;
+                next.push_back(*above);
+                above->x1 = above->x0;  // taken
+            } else {
+                next.push_back({x0, first, x1, last + 1});
+            }
+        });
+        for (const box& b : open) {
+            if (b.x1 > b.x0) out.push_back(b);
+        }
+        open.swap(next);
     }
-    std::fill(changed_.begin(), changed_.end(), 0);
+    out.insert(out.end(), open.begin(), open.end());
+    std::sort(out.begin(), out.end(),
+              [](const box& a, const box& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
     return out;
 }
 
@@ -182,7 +221,7 @@ void canvas::drawimage(int img, float x, float y) {
     const float w = static_cast<float>(p.w) * state_.sx, h = static_cast<float>(p.h) * state_.sy;
     const placed q = place(x - w / 2, y - h / 2, w, h);
     if (q.cx0 >= q.cx1 || q.cy0 >= q.cy1) return;
-    touch(q.cy0, q.cy1);
+    touch(q.cx0, q.cx1, q.cy0, q.cy1);
     if (stamping_ && state_.mode == blend::add && stamped(img, p, q)) return;
     filtered(p, q);
 }
@@ -274,7 +313,7 @@ void canvas::drawline(float x1, float y1, float x2, float y2) {
     pixels::line(ax, ay, bx, by, [&](int x, int y) {
         if (x < 0 || x >= w_ || y < 0 || y >= h_) return;
         dab(x, y, ink);
-        touch(y, y + 1);
+        touch(x, x + 1, y, y + 1);
     });
 }
 
@@ -283,7 +322,7 @@ void canvas::plot(float x, float y) {
     if (!pixels::pixelof(x, px) || !pixels::pixelof(y, py) || !state_.draws()) return;
     if (px < 0 || px >= w_ || py < 0 || py >= h_) return;
     dab(px, py, pen());
-    touch(py, py + 1);
+    touch(px, px + 1, py, py + 1);
 }
 
 void canvas::drawtext(std::string_view text, float x, float y) {
@@ -302,7 +341,7 @@ void canvas::drawtext(std::string_view text, float x, float y) {
 }
 
 void canvas::drawglyph(const std::uint8_t* rows, const placed& q, std::uint32_t ink) {
-    touch(q.cy0, q.cy1);
+    touch(q.cx0, q.cx1, q.cy0, q.cy1);
     // Nearest filtering: each pixel shows the one glyph cell its centre falls
     // in; first the glyph column of every pixel, as a bit mask.
     bits_.resize(static_cast<std::size_t>(q.cx1 - q.cx0));

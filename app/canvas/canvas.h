@@ -31,10 +31,10 @@ const char* nameof(kernel k);
 
 class canvas : public screen {
 public:
-    /// Rows [first, last) of the drawing area, px.
-    struct band {
-        int first = 0, last = 0;
-        bool operator==(const band&) const = default;
+    /// Columns [x0, x1) and rows [y0, y1) of the drawing area, px.
+    struct box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool operator==(const box&) const = default;
     };
 
     /// Draws into w x h pixels of its own, black to begin with.
@@ -68,14 +68,25 @@ public:
     /// Draws into the caller's pixels from now on (a window's surface): row y
     /// starts at px + y * pitch (pitch in pixels, at least the width). They must
     /// stay valid while the canvas draws into them. Their contents are unknown:
-    /// the next cls() clears them all, and every row counts as changed.
+    /// the next cls() clears them all, and every pixel counts as changed.
     void drawinto(std::uint32_t* px, int pitch);
     /// Draws into pixels of its own again, the same way.
     void drawintoown();
 
-    /// The rows whose pixels may have changed since the last call, as bands in
-    /// ascending order; forgets them. What a window needs to show again.
-    std::vector<band> takechanged();
+    /// Boxes that together cover every pixel that may have changed since the
+    /// last call, top to bottom, none overlapping; forgets them. What a window
+    /// needs to show again. Columns are tracked in steps of `chunk()` px and rows
+    /// one by one; rows are grouped in bands of `bandrows`, and a box takes in up
+    /// to `mergegap` unchanged rows rather than split in two.
+    std::vector<box> takechanged();
+    /// Columns are tracked in runs of this many px: at least 16, and so that a
+    /// row has at most 64 runs.
+    int chunk() const { return chunk_; }
+    static constexpr int bandrows = 8;
+    /// Under Xvfb through SDL 2.26's shared-memory surface a present costs about
+    /// 30 us, plus 0.1 us a row of 1024 px, plus 0.5 us a rectangle: a rectangle
+    /// costs as much as sending about 4 more rows.
+    static constexpr int mergegap = 4;
 
     /// The kernels in use: unless told otherwise the fastest this processor
     /// has (SSE2 on x86-64, the scalar ones elsewhere).
@@ -93,8 +104,9 @@ public:
     void usestamps(bool on) { stamping_ = on; }
 
 private:
-    /// Rows [first, last) have been drawn on (clipped to the area beforehand).
-    void touch(int first, int last);
+    /// Columns [x0, x1) of rows [y0, y1) have been drawn on (clipped to the
+    /// area beforehand, not empty).
+    void touch(int x0, int x1, int y0, int y1);
     /// A quad placed on the area: where it starts and its size (px), whether
     /// it mirrors the image, the pixels it covers, and those inside the area:
     /// columns [cx0, cx1), rows [cy0, cy1).
@@ -129,8 +141,13 @@ private:
     std::vector<picture> pictures_;
     stamps stamps_;
     bool stamping_ = true;
-    std::vector<std::uint8_t> drawn_;    ///< per row: drawn on since the last cls()
-    std::vector<std::uint8_t> changed_;  ///< per row: changed since the last takechanged()
+    int chunk_;  ///< px per bit of a row's marks
+    /// Per row, one bit per `chunk_` columns: drawn on since the last cls(), and
+    /// changed since the last takechanged().
+    struct marks {
+        std::uint64_t drawn = 0, changed = 0;
+    };
+    std::vector<marks> marks_;
     // Scratch, kept to spare allocations.
     std::vector<tap> xs_;
     std::vector<std::uint32_t> row_;

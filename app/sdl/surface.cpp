@@ -12,12 +12,6 @@ bool suits(const SDL_Surface* s, int w, int h) {
            s->pixels && s->w >= w && s->h >= h && s->pitch % 4 == 0;
 }
 
-/// Unchanged rows between two changed bands that are still sent with them.
-/// Measured under Xvfb through SDL 2.26's shared-memory surface: a present
-/// costs about 30 us, plus 0.1 us a row, plus 0.5 us a rectangle; so a
-/// rectangle costs about as much as 4 rows, and sending fewer rows always pays.
-constexpr int mergegap = 4;
-
 }  // namespace
 
 surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h) : canvas(w, h), win_(win) {
@@ -42,16 +36,18 @@ std::string surface::describe() const {
     return text;
 }
 
-bool surface::convert(int first, int last) {
-    last = std::min(last, surf_->h);
-    const int w = std::min(width(), surf_->w);
-    if (first >= last || w <= 0) return true;
+bool surface::convert(const box& b) {
+    const int x1 = std::min(b.x1, surf_->w), y1 = std::min(b.y1, surf_->h);
+    if (b.x0 >= x1 || b.y0 >= y1) return true;
     if (SDL_MUSTLOCK(surf_) && SDL_LockSurface(surf_) != 0) return false;
-    const int ok = SDL_ConvertPixels(
-        w, last - first, SDL_PIXELFORMAT_ARGB8888,
-        pixels() + static_cast<std::size_t>(first) * pitch(), pitch() * 4, surf_->format->format,
-        static_cast<std::uint8_t*>(surf_->pixels) + static_cast<std::size_t>(first) * surf_->pitch,
-        surf_->pitch);
+    const int bpp = surf_->format->BytesPerPixel;
+    const int ok = SDL_ConvertPixels(x1 - b.x0, y1 - b.y0, SDL_PIXELFORMAT_ARGB8888,
+                                     pixels() + static_cast<std::size_t>(b.y0) * pitch() + b.x0,
+                                     pitch() * 4, surf_->format->format,
+                                     static_cast<std::uint8_t*>(surf_->pixels) +
+                                         static_cast<std::size_t>(b.y0) * surf_->pitch +
+                                         static_cast<std::size_t>(b.x0) * bpp,
+                                     surf_->pitch);
     if (SDL_MUSTLOCK(surf_)) SDL_UnlockSurface(surf_);
     return ok == 0;
 }
@@ -62,24 +58,20 @@ void surface::present() {
         takechanged();
         return;
     }
-    const std::vector<band> bands = takechanged();
-    if (!all_ && bands.empty()) return;
+    const std::vector<box> boxes = takechanged();
+    if (!all_ && boxes.empty()) return;
 
     int status = 0;
     if (all_) {
-        status = inplace_ || convert(0, height()) ? SDL_UpdateWindowSurface(win_) : -1;
+        status =
+            inplace_ || convert({0, 0, width(), height()}) ? SDL_UpdateWindowSurface(win_) : -1;
     } else {
         rects_.clear();
-        for (const canvas::band& b : bands) {
-            if (!rects_.empty() && b.first - (rects_.back().y + rects_.back().h) <= mergegap) {
-                rects_.back().h = b.last - rects_.back().y;
-            } else {
-                rects_.push_back({0, b.first, width(), b.last - b.first});
-            }
-        }
         bool converted = true;
-        for (const SDL_Rect& r : rects_)
-            converted = converted && (inplace_ || convert(r.y, r.y + r.h));
+        for (const box& b : boxes) {
+            rects_.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+            converted = converted && (inplace_ || convert(b));
+        }
         status = converted ? SDL_UpdateWindowSurfaceRects(win_, rects_.data(),
                                                           static_cast<int>(rects_.size()))
                            : -1;

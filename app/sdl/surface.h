@@ -18,8 +18,8 @@ public:
     /// Use surfacescreen().
     surface(SDL_Window* win, SDL_Surface* s, int w, int h);
 
-    /// Shows the rows drawn or cleared since the last present (in bands, those
-    /// a few rows apart merged), or everything after redrawall().
+    /// Shows what was drawn or cleared since the last present (the boxes
+    /// takechanged() gives), or everything after redrawall().
     void present() override;
 
     /// Shows the whole area at the next present (the window was exposed).
@@ -34,8 +34,8 @@ private:
     /// Asks SDL for the window's surface again and draws into it; false, the
     /// canvas drawing into its own pixels meanwhile, when SDL has none to give.
     bool rebind();
-    /// Copies rows [first, last) of the canvas into the surface, converting.
-    bool convert(int first, int last);
+    /// Copies box b of the canvas into the surface, converting.
+    bool convert(const box& b);
 
     SDL_Window* win_;
     SDL_Surface* surf_ = nullptr;  ///< nullptr while SDL gives none

@@ -553,41 +553,155 @@ TEST(Canvas, MaskModeCutsAtHalfAlpha) {
     EXPECT_EQ(at(c, 10, 4), (rgb{0, 60, 0}));
 }
 
-TEST(Canvas, TakeChangedGivesTheRowsDrawnAndCleared) {
-    using band = canvas::band;
-    canvas c(50, 100);
-    EXPECT_EQ(c.takechanged(), (std::vector<band>{{0, 100}}));  // all new
+// What a window must show again: boxes around what was drawn or cleared, in
+// runs of 16 columns on a 1024-px-wide area, not whole rows.
+TEST(Canvas, TakeChangedGivesBoxesAroundWhatWasDrawnAndCleared) {
+    using box = canvas::box;
+    canvas c(200, 100);
+    ASSERT_EQ(c.chunk(), 16);
+    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 0, 200, 100}}));  // all new
     EXPECT_TRUE(c.takechanged().empty());
     c.cls();  // nothing drawn since the start: nothing to clear
     EXPECT_TRUE(c.takechanged().empty());
 
     const int dot = c.loadimage(solid(4, 4, 255, 255, 255, 255));
     c.setblend(blend::add);
-    c.drawimage(dot, 10, 10);  // rows 8..11
-    c.plot(3, 40);
-    c.drawtext("8", 20, 90);  // rows 90..99, clipped at 100
+    c.drawimage(dot, 10, 10);  // columns and rows 8..11
+    c.plot(150, 40);
+    c.drawtext("8", 20, 90);  // columns 20..27, rows 90..99, clipped at 100
     c.drawline(0, 60, 5, 63);
-    EXPECT_EQ(c.takechanged(), (std::vector<band>{{8, 12}, {40, 41}, {60, 63}, {90, 100}}));
+    EXPECT_EQ(
+        c.takechanged(),
+        (std::vector<box>{{0, 8, 16, 12}, {144, 40, 160, 41}, {0, 60, 16, 63}, {16, 90, 32, 100}}));
     c.drawimage(dot, 10, 13);  // rows 11..14
-    EXPECT_EQ(c.takechanged(), (std::vector<band>{{11, 15}}));
+    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 11, 16, 15}}));
     c.cls();  // everything drawn since the last cls
-    EXPECT_EQ(c.takechanged(), (std::vector<band>{{8, 15}, {40, 41}, {60, 63}, {90, 100}}));
+    EXPECT_EQ(
+        c.takechanged(),
+        (std::vector<box>{{0, 8, 16, 15}, {144, 40, 160, 41}, {0, 60, 16, 63}, {16, 90, 32, 100}}));
     EXPECT_TRUE(allblack(c));
     c.cls();
     EXPECT_TRUE(c.takechanged().empty());
+
+    // Apart on the same rows: two boxes. One above another with the same
+    // columns: one box over a few unchanged rows between (up to 4), two over more.
+    c.drawimage(dot, 10, 30);
+    c.drawimage(dot, 190, 30);
+    c.drawimage(dot, 10, 50);  // rows 48..51
+    c.drawimage(dot, 10, 56);  // rows 54..57: 2 rows between
+    c.drawimage(dot, 10, 71);  // rows 69..72: 11 rows between
+    c.drawimage(dot, 10, 82);  // rows 80..83: 7 rows between
+    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 28, 16, 32},
+                                                 {176, 28, 192, 32},
+                                                 {0, 48, 16, 58},
+                                                 {0, 69, 16, 73},
+                                                 {0, 80, 16, 84}}));
+
+    // On a wider area the runs are wider, 64 to a row at most.
+    canvas wide(2000, 10);
+    ASSERT_EQ(wide.chunk(), 32);
+    wide.takechanged();
+    wide.plot(1999, 5);
+    EXPECT_EQ(wide.takechanged(), (std::vector<box>{{1984, 5, 2000, 6}}));
 
     // Drawing into the caller's pixels: unknown to begin with, so all changed
     // and all cleared by the first cls.
     std::vector<std::uint32_t> px(64 * 20, 0x12345678u);
     canvas d(50, 20);
-    d.takechanged();  // its own pixels' rows, forgotten
+    d.takechanged();  // its own pixels, forgotten
     d.drawinto(px.data(), 64);
-    EXPECT_EQ(d.takechanged(), (std::vector<band>{{0, 20}}));
+    EXPECT_EQ(d.takechanged(), (std::vector<box>{{0, 0, 50, 20}}));
     d.cls();
-    EXPECT_EQ(d.takechanged(), (std::vector<band>{{0, 20}}));
+    EXPECT_EQ(d.takechanged(), (std::vector<box>{{0, 0, 50, 20}}));
     EXPECT_TRUE(allblack(d));
     EXPECT_EQ(px[49], black);
     EXPECT_EQ(px[50], 0x12345678u) << "beyond the width, inside the pitch";
+}
+
+// Frame after frame, as the program draws into a window's surface: sprites
+// move, overlap, leave the area and go, streaks and a counter among them, and
+// some frames draw nothing. Each frame's pixels are those of the same frame
+// drawn on a fresh canvas, and a window that copies only the boxes
+// takechanged() gives shows exactly them.
+TEST(Canvas, EachFrameIsAFullRedrawAndItsChangedBoxesShowIt) {
+    constexpr int w = 300, h = 200, pitch = 320;
+    const image blob = sprite();
+    std::mt19937 rng(77);
+    auto real = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    struct thing {
+        float x, y, vx, vy;
+        bool sprite;
+    };
+    std::vector<thing> things;
+    for (int i = 0; i < 40; ++i) {
+        // A quarter in a clump in the middle, overlapping.
+        const bool clump = i % 4 == 0;
+        things.push_back({clump ? real(140, 160) : real(-30, w + 30),
+                          clump ? real(90, 110) : real(-30, h + 30), real(-6, 6), real(-6, 6),
+                          i % 5 != 0});
+    }
+    std::vector<std::uint32_t> surface(std::size_t{pitch} * h, 0xdeadbeefu);  // unknown pixels
+    std::vector<std::uint32_t> window(surface.size(), 0x01020304u);           // what is shown
+    canvas live(w, h);
+    live.drawinto(surface.data(), pitch);
+    const int img = live.loadimage(blob);
+    for (int frame = 0; frame < 80; ++frame) {
+        canvas fresh(w, h);
+        const int fimg = fresh.loadimage(blob);
+        live.cls();
+        const bool empty = frame % 25 == 24;
+        for (canvas* c : {&live, &fresh}) {
+            if (empty) break;
+            for (const thing& t : things) {
+                c->setblend(blend::add);
+                c->setcolor(100, 100, 255);
+                if (t.sprite) {
+                    c->setscale(1.5f, 1.5f);
+                    c->drawimage(c == &live ? img : fimg, t.x, t.y);
+                    c->setscale(1, 1);
+                } else {
+                    c->drawline(t.x, t.y, t.x - 3 * t.vx, t.y - 3 * t.vy);
+                    c->plot(t.x - 3 * t.vx, t.y - 3 * t.vy);
+                }
+            }
+            c->drawtext(std::to_string(frame * 37), 1, 1);
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(live.at(x, y), fresh.at(x, y))
+                    << "(" << x << "," << y << ") frame " << frame;
+            }
+        }
+
+        std::vector<int> covered(surface.size(), 0);
+        for (const canvas::box& b : live.takechanged()) {
+            ASSERT_TRUE(b.x0 >= 0 && b.x0 < b.x1 && b.x1 <= w && b.y0 >= 0 && b.y0 < b.y1 &&
+                        b.y1 <= h)
+                << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1;
+            for (int y = b.y0; y < b.y1; ++y) {
+                for (int x = b.x0; x < b.x1; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
+                    window[i] = surface[i];
+                    ASSERT_EQ(++covered[i], 1) << "boxes overlap at (" << x << "," << y << ")";
+                }
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
+                ASSERT_EQ(window[i], surface[i]) << "(" << x << "," << y << ") frame " << frame;
+            }
+        }
+
+        // On to the next frame: everything moves; now and then one goes.
+        for (thing& t : things) {
+            t.x += t.vx;
+            t.y += t.vy;
+        }
+        if (frame % 3 == 0 && !things.empty()) things.erase(things.begin() + frame % things.size());
+    }
 }
 
 // Random scenes, drawn once with each kernel the processor has: the same
@@ -602,7 +716,7 @@ TEST(Canvas, EveryKernelGivesTheSamePixels) {
     const image blob = sprite(), pattern = ramp(7, 5);
     for (int scene = 0; scene < 6; ++scene) {
         std::vector<std::vector<std::uint32_t>> pictures;
-        std::vector<std::vector<canvas::band>> changes;
+        std::vector<std::vector<canvas::box>> changes;
         for (const kernel k : kernels) {
             std::mt19937 rng(100 + scene);
             auto real = [&](float lo, float hi) {
