@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "identity.h"
@@ -9,6 +10,9 @@
 #include "software.h"
 #include "surface.h"
 #include "window.h"
+#if DRIFTWELL_XSIGNS
+#include "xserver.h"
+#endif
 
 namespace {
 
@@ -89,31 +93,54 @@ bool drawonanyrenderer(window& wnd, int w, int h, const std::string& reason, ope
     return drawonrenderer(wnd, ren, w, h, reason, out);
 }
 
+/// Why the machine's only OpenGL is certainly a software rasteriser, told
+/// without loading it; empty when only OpenGL itself can tell. Asked of the X
+/// server (see softwareonly()) where SDL draws through X11.
+std::string cpuonly() {
+#if DRIFTWELL_XSIGNS
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return {};
+    const std::optional<glsigns> s = xsigns();
+    if (!s || !softwareonly(*s)) return {};
+    return "as the X server offers no direct rendering (DRI3 or DRI2): its only OpenGL is a "
+           "software rasteriser";
+#else
+    return {};
+#endif
+}
+
 /// The back end that suits the machine. A GPU gets SDL's renderer. A machine
 /// whose only OpenGL is a software rasteriser, or that has no accelerated
 /// renderer at all, gets the CPU canvas: filling a thousand blended quads is
 /// the one job such a rasteriser does worst. A render driver named in
-/// SDL_RENDER_DRIVER is SDL's own setting and is obeyed.
+/// SDL_RENDER_DRIVER is SDL's own setting and is obeyed. `cpu` is cpuonly()'s
+/// answer, given before the window was made.
+///
+/// Where cpuonly() cannot tell, OpenGL is asked for its name: the renderer is
+/// made and, if it runs on the CPU, destroyed again, which leaves the
+/// rasteriser loaded (on Mesa, llvmpipe's library and threads).
 ///
 /// On Windows the same question goes to OpenGL: without a vendor's driver its
 /// renderer is "GDI Generic", and Wine's is Mesa's llvmpipe. Where OpenGL
 /// cannot be had at all, SDL goes on to Direct3D, which is taken for a GPU:
 /// its software adapter would have to be told by the adapter's identifier,
 /// and Wine's Direct3D names a made-up NVIDIA card whatever it runs on.
-bool drawautomatically(window& wnd, int w, int h, opened& out) {
+bool drawautomatically(window& wnd, int w, int h, const std::string& cpu, opened& out) {
     const char* named = SDL_getenv("SDL_RENDER_DRIVER");
     if (named && *named) return drawonanyrenderer(wnd, w, h, "named by SDL_RENDER_DRIVER", out);
 
-    SDL_Renderer* ren = makerenderer(wnd.sdlwindow(), true);
-    std::string reason;
-    if (!ren) {
-        reason = std::string("no accelerated renderer (") + SDL_GetError() + ")";
-    } else {
-        const std::string gl = glrenderer(ren);
-        if (gl.empty() || !softwaregl(gl))
-            return drawonrenderer(wnd, ren, w, h, "for the GPU", out);
-        reason = "OpenGL is " + gl + ", which runs on the CPU";
-        SDL_DestroyRenderer(ren);
+    std::string reason = cpu;
+    if (reason.empty()) {
+        SDL_Renderer* ren = makerenderer(wnd.sdlwindow(), true);
+        if (!ren) {
+            reason = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+        } else {
+            const std::string gl = glrenderer(ren);
+            if (gl.empty() || !softwaregl(gl))
+                return drawonrenderer(wnd, ren, w, h, "for the GPU", out);
+            reason = "OpenGL is " + gl + ", which runs on the CPU";
+            SDL_DestroyRenderer(ren);
+        }
     }
     if (drawoncanvas(wnd, w, h, reason, out)) return true;
     // No window surface either: whatever SDL can still draw with.
@@ -162,11 +189,22 @@ opened opensdl(const char* title, int w, int h, backend want) {
         return out;
     }
 
+    // The canvas may be certain before the window is made, and then OpenGL
+    // need not be loaded at all.
+    const char* named = SDL_getenv("SDL_RENDER_DRIVER");
+    const std::string cpu =
+        want == backend::automatic && !(named && *named) ? cpuonly() : std::string();
+
     // A window made for OpenGL up front spares SDL re-creating it for the
-    // OpenGL renderer; without OpenGL an ordinary window serves the others.
+    // OpenGL renderer; but making one loads OpenGL (on Mesa, its driver and the
+    // driver's threads), which the canvas does without.
     const Uint32 flags = SDL_WINDOW_SHOWN;
-    SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       flags | SDL_WINDOW_OPENGL);
+    const bool gl = want == backend::renderer || (want == backend::automatic && cpu.empty());
+    SDL_Window* win = nullptr;
+    if (gl) {
+        win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               flags | SDL_WINDOW_OPENGL);
+    }
     if (!win) {
         win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     }
@@ -187,7 +225,7 @@ opened opensdl(const char* title, int w, int h, backend want) {
             drawing = drawonanyrenderer(*wnd, w, h, "as asked", out);
             break;
         case backend::automatic:
-            drawing = drawautomatically(*wnd, w, h, out);
+            drawing = drawautomatically(*wnd, w, h, cpu, out);
             break;
     }
     if (!drawing) return out;

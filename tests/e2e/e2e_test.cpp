@@ -43,6 +43,7 @@
 #include "disc.h"
 #include "font.h"
 #include "icon.h"
+#include "rasteriser.h"
 #include "xvfb.h"
 
 namespace {
@@ -489,6 +490,16 @@ TEST_F(EndToEnd, OpensAWindowTitledDriftwellCentredOnTheScreen) {
     EXPECT_EQ(count(s, white), 0);
     EXPECT_TRUE(frametime(s, white)) << "no frame time in white at (1, 20)";
     EXPECT_EQ(look(s).lit, 0) << look(s);
+}
+
+// Xvfb has no GPU, only Mesa's llvmpipe: the program draws on the canvas and
+// has loaded none of that OpenGL, no library of it and no thread.
+TEST_F(EndToEnd, OnTheCanvasItKeepsNoSoftwareRasteriserLoaded) {
+    if (wrapped_) GTEST_SKIP() << "the program runs under a wrapper, not as a process of ours";
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(pour(200, 700, 20));
+    EXPECT_EQ(rasteriser(pid_), "") << "with " << threadsof(pid_) << " threads";
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 TEST_F(EndToEnd, TheLeftButtonPoursBlueParticlesThatGatherOnTheFloor) {

@@ -23,6 +23,7 @@
 
 #include "display.h"
 #include "font.h"
+#include "rasteriser.h"
 #include "startdir.h"
 #include "xvfb.h"
 
@@ -392,10 +393,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<way>& i) { return i.param.name; });
 
 TEST_F(Window, ChoosesTheCanvasWhenTheOnlyOpenGlRunsOnTheCpu) {
-    // Xvfb has no GPU: its OpenGL is Mesa's llvmpipe.
+    // Xvfb offers no direct rendering: its only OpenGL is Mesa's llvmpipe, as
+    // the server tells before any OpenGL is loaded.
     EXPECT_EQ(drawing_, backend::canvas) << why_;
-    EXPECT_NE(why_.find("llvmpipe"), std::string::npos) << why_;
+    EXPECT_NE(why_.find("no direct rendering"), std::string::npos) << why_;
     EXPECT_EQ(renderer(), "none");
+}
+
+/// A choice of back end made in a process of its own, and what it must leave
+/// loaded there.
+struct choice {
+    const char* what;
+    backend want;
+    const char* variable;  ///< set to `value` beforehand, unless nullptr
+    const char* value;
+    /// Matches "[back end|the rasteriser loaded, if any|why]".
+    const char* expect;
+};
+
+class Choice : public ondisplay {
+protected:
+    void SetUp() override { usedisplay({"xdotool"}); }
+};
+
+TEST_F(Choice, NoSoftwareRasteriserStaysLoadedWhenTheCanvasIsChosen) {
+    // Each choice in a new process: another test may have loaded OpenGL in this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const choice cases[] = {
+        {"automatic on Xvfb", backend::automatic, nullptr, nullptr,
+         "\\[canvas\\|\\|.*no direct rendering"},
+        {"the canvas asked for", backend::canvas, nullptr, nullptr, "\\[canvas\\|\\|"},
+        // Where the environment steers OpenGL, OpenGL itself is asked, and its
+        // rasteriser stays: what the cases above are spared, as the check sees.
+        {"Mesa's driver named", backend::automatic, "GALLIUM_DRIVER", "llvmpipe",
+         "\\[canvas\\|[^|]+ llvmpipe threads\\|.*OpenGL is llvmpipe"},
+        {"the renderer asked for", backend::renderer, nullptr, nullptr,
+         "\\[renderer\\|[^|]+\\|.*opengl"},
+    };
+    for (const choice& k : cases) {
+        EXPECT_EXIT(
+            {
+                if (k.variable) setenv(k.variable, k.value, 1);
+                const opened o = opensdl(title.c_str(), areaw, areah, k.want);
+                std::fprintf(stderr, "[%s|%s|%s]\n", nameof(o.drawing),
+                             rasteriser(getpid()).c_str(), o.why.c_str());
+                std::fflush(stderr);
+                _exit(o.p ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), k.expect)
+            << k.what;
+    }
 }
 
 TEST_F(Window, ShowsThePictureAgainWhenUncovered) {
