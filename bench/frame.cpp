@@ -17,6 +17,7 @@
 //                   for SDL's testsprite2 to draw at the same size; see README.md
 #include <SDL.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,41 @@ double vm(const char* field) {
     return -1;
 }
 
+/// The "Threads:" of /proc/self/status; -1 if it cannot be read.
+int threads() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    }
+    return -1;
+}
+
+/// The process id of the X server DISPLAY names, when it runs on this machine
+/// (read from its lock file, /tmp/.X<n>-lock); -1 otherwise.
+long xserver() {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || d[0] != ':') return -1;
+    std::ifstream lock("/tmp/.X" + std::to_string(std::atoi(d + 1)) + "-lock");
+    long pid = -1;
+    return lock >> pid ? pid : -1;
+}
+
+/// CPU time (user and system) that process pid has used, ms; -1 if unknown.
+double cpuofprocess(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');  // the name may hold spaces
+    if (pid < 0 || close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {  // fields 14 and 15 of stat(5)
+        if (i == 14) utime = std::atof(field.c_str());
+        if (i == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 /// The real platform with the devices replaced by the script and a stopwatch
 /// on the frame's landmarks. Drawing, clock, sleep and present pass through.
 /// Every input query still goes to SDL first, so the window's events are
@@ -170,7 +208,16 @@ public:
             cpuprev_ = cpums();
             cpustarted_ = true;
         }
+        const phase was = phase_;
         phase_ = phaseof(done_ % cycle_, cycle_);
+        if (!each_ && (done_ == 0 || phase_ != was)) {
+            // Once a phase, not every frame: reading /proc costs tens of us.
+            xcpu_[phase_] = cpuofprocess(xpid_);
+            if (phase_ == pull) {
+                settledrss_ = vm("VmRSS");
+                settledthreads_ = threads();
+            }
+        }
         move();
         real_.cls();
     }
@@ -251,6 +298,13 @@ public:
     }
 
     const std::vector<sample>& samples() const { return samples_; }
+    /// The X server's CPU time (ms) when phase p began, and at the end (p ==
+    /// phases); -1 when it cannot be read. Only without `each`.
+    double xcpu(int p) const { return xcpu_[static_cast<std::size_t>(p)]; }
+    void finished() { xcpu_[phases] = cpuofprocess(xpid_); }
+    /// Resident memory (MB) and threads as the settled phase ended.
+    double settledrss() const { return settledrss_; }
+    int settledthreads() const { return settledthreads_; }
     /// s, from the pacer's first clock reading to the end of the last present().
     double wall() const { return done_ == 0 ? 0 : ms(start_, end_) / 1e3; }
 
@@ -332,6 +386,10 @@ private:
 
     landmarks f_;
     std::vector<sample> samples_;
+    const long xpid_ = xserver();
+    std::array<double, phases + 1> xcpu_{-1, -1, -1, -1, -1};
+    double settledrss_ = -1;
+    int settledthreads_ = -1;
     stopwatch::time_point start_, end_;
     bool started_ = false;
     double cpuprev_ = 0;
@@ -352,9 +410,10 @@ struct figures {
     double sim50 = 0, sim99 = 0, draw50 = 0, draw99 = 0, pres50 = 0, pres99 = 0;
     double dp50 = 0, dp99 = 0;  ///< drawing + present
     double work50 = 0, work99 = 0;
-    double in50 = 0;  ///< input queries
-    long late = 0;    ///< frames whose work outran the slot
-    double cpu = 0;   ///< mean ms a frame
+    double in50 = 0;   ///< input queries
+    long late = 0;     ///< frames whose work outran the slot
+    double cpu = 0;    ///< mean ms a frame
+    double xcpu = -1;  ///< the X server's, mean ms a frame; -1 when unknown
 };
 
 figures summarise(const std::vector<sample>& all, std::size_t from, std::size_t to) {
@@ -390,12 +449,14 @@ figures summarise(const std::vector<sample>& all, std::size_t from, std::size_t 
 }
 
 void printrow(const char* name, const figures& f) {
+    char xcpu[16] = "     -";
+    if (f.xcpu >= 0) std::snprintf(xcpu, sizeof xcpu, "%6.2f", f.xcpu);
     std::printf(
         "%-8s %6ld %5d  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %5ld  "
         "%6.2f "
-        " %6.2f\n",
+        " %6.2f  %s\n",
         name, f.frames, f.particles, f.sim50, f.sim99, f.draw50, f.draw99, f.pres50, f.pres99,
-        f.dp50, f.dp99, f.work50, f.work99, f.late, f.cpu, f.in50);
+        f.dp50, f.dp99, f.work50, f.work99, f.late, f.cpu, f.in50, xcpu);
 }
 
 /// One line per frame, times in ms.
@@ -599,23 +660,34 @@ int main(int argc, char** argv) {
     game g(bench, std::move(sprite));
     bench.watch(g.particles());
     int status = g.run();
+    bench.finished();
     const std::string loadend = loadavg();
 
     // Per phase: medians and 99th percentiles (nearest rank) of each part, in ms.
     const std::vector<sample>& all = bench.samples();
-    std::printf("\n%-8s %6s %5s  %13s  %13s  %13s  %13s  %13s  %5s  %6s  %6s\n", "phase", "frames",
-                "parts", "sim p50 p99", "draw p50 p99", "pres p50 p99", "d+p p50 p99",
-                "work p50 p99", "late", "cpu/f", "inp50");
+    std::printf("\n%-8s %6s %5s  %13s  %13s  %13s  %13s  %13s  %5s  %6s  %6s  %6s\n", "phase",
+                "frames", "parts", "sim p50 p99", "draw p50 p99", "pres p50 p99", "d+p p50 p99",
+                "work p50 p99", "late", "cpu/f", "inp50", "xcpu/f");
+    // The X server's CPU time a frame between two readings, when both were taken.
+    auto xcpu = [&](int from, int to, const figures& f) {
+        const double a = bench.xcpu(from), b = bench.xcpu(to);
+        return a >= 0 && b >= 0 && f.frames > 0 ? (b - a) / static_cast<double>(f.frames) : -1;
+    };
     std::array<figures, phases> per{};
     for (int p = 0; p < phases; ++p) {
         const auto from = static_cast<std::size_t>(phasestart(p, frames));
         const auto to =
             static_cast<std::size_t>(p + 1 < phases ? phasestart(p + 1, frames) : frames);
-        per[static_cast<std::size_t>(p)] = summarise(all, from, to);
-        printrow(phasenames[static_cast<std::size_t>(p)], per[static_cast<std::size_t>(p)]);
+        figures& f = per[static_cast<std::size_t>(p)];
+        f = summarise(all, from, to);
+        f.xcpu = xcpu(p, p + 1, f);
+        printrow(phasenames[static_cast<std::size_t>(p)], f);
     }
-    const figures run = summarise(all, 0, all.size());
+    figures run = summarise(all, 0, all.size());
+    run.xcpu = xcpu(pour, phases, run);
     printrow("all", run);
+    std::printf("\nas the settled phase ended: resident %.1f MB, %d threads\n", bench.settledrss(),
+                bench.settledthreads());
 
     const double wall = bench.wall();
     const double fps = wall > 0 ? static_cast<double>(all.size()) / wall : 0;
@@ -634,8 +706,9 @@ int main(int argc, char** argv) {
     const figures& s = per[settled];
     std::printf(
         "frame_bench summary: frames %zu wall %.3f s fps %.3f late %ld settled(%d) work p50 %.2f "
-        "p99 %.2f ms draw+present p50 %.2f ms cpu %.2f ms/frame batching hint %s\n",
-        all.size(), wall, fps, run.late, s.particles, s.work50, s.work99, s.dp50, run.cpu,
-        batchhint.c_str());
+        "p99 %.2f ms draw+present p50 %.2f ms cpu %.2f ms/frame settled cpu %.2f ms/frame x "
+        "server %.2f ms/frame rss %.1f MB threads %d batching hint %s\n",
+        all.size(), wall, fps, run.late, s.particles, s.work50, s.work99, s.dp50, run.cpu, s.cpu,
+        run.xcpu, bench.settledrss(), bench.settledthreads(), batchhint.c_str());
     return status;
 }
