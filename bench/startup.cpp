@@ -1,0 +1,295 @@
+// startup_bench: the real program launched again and again, timed from the
+// launch to its window and to its first frame on the screen, and weighed
+// (resident memory, threads, CPU time) there; optionally also after pouring to
+// the particle cap and holding there. Needs an X11 display on this machine;
+// bench/xvfb-run gives it a private Xvfb.
+//
+//   startup_bench [--runs N] [--cap SECONDS] [PROGRAM]
+//
+// --runs N       launches to time (default 10); each ends with SIGTERM once its
+//                first frame is shown
+// --cap S        then one more launch that pours at the pointer (xdotool) until
+//                the store is full, lets go and runs S seconds more before it is
+//                weighed (default 10; 0 leaves it out)
+// PROGRAM        the program to launch (default: the driftwell of this build)
+//
+// The first frame is the one that shows the count "0" in white at (1, 1): the
+// screen is read back (GetImage) every millisecond from the launch on, where
+// the centred window's corner lies.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "font.h"
+
+namespace {
+
+using stopwatch = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int areaw = 1024;  ///< the drawing area, px
+constexpr int areah = 768;
+
+double ms(stopwatch::time_point a, stopwatch::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+std::string loadavg() {
+    std::ifstream in("/proc/loadavg");
+    double a = 0, b = 0, c = 0;
+    if (!(in >> a >> b >> c)) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
+}
+
+/// What /proc says of process pid.
+struct weight {
+    double rss = -1;  ///< VmRSS, MB
+    int threads = -1;
+    double cpu = -1;                 ///< user and system time so far, ms
+    std::vector<std::string> names;  ///< its threads' names
+};
+
+weight weigh(pid_t pid) {
+    weight w;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) w.rss = std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind("Threads:", 0) == 0) w.threads = std::atoi(line.c_str() + 8);
+    }
+    std::ifstream stat(proc + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(text.substr(close + 2));
+        std::string f;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> f; ++i) {
+            if (i == 14 || i == 15) ticks += std::atof(f.c_str());  // utime, stime
+        }
+        w.cpu = ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) w.names.push_back(name);
+    }
+    return w;
+}
+
+/// The screen, read back over an X connection of the bench's own.
+class screen {
+public:
+    screen() {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_)) return;
+        const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        root_ = s->root;
+        left_ = (s->width_in_pixels - areaw) / 2;
+        top_ = (s->height_in_pixels - areah) / 2;
+        ok_ = true;
+    }
+    ~screen() { xcb_disconnect(c_); }
+    bool ok() const { return ok_; }
+    int left() const { return left_; }
+    int top() const { return top_; }
+
+    /// Whether the drawing area shows the count "0" in white at (1, 1), and
+    /// black around it.
+    bool firstframe() {
+        constexpr int w = font::cellw + 2, h = font::cellh + 2;
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            c_,
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left_),
+                          static_cast<std::int16_t>(top_), w, h, ~0u),
+            nullptr);
+        if (!r) return false;
+        bool yes = xcb_get_image_data_length(r) == w * h * 4;
+        const std::uint8_t* zero = font::glyph('0');
+        const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+        for (int y = 0; yes && y < h; ++y) {
+            for (int x = 0; yes && x < w; ++x) {
+                const bool in = x >= 1 && x <= font::cellw && y >= 1 && y <= font::cellh;
+                const bool set = in && (zero[y - 1] & (0x80 >> (x - 1)));
+                yes = (px[y * w + x] & 0xffffff) == (set ? 0xffffffu : 0u);
+            }
+        }
+        std::free(r);
+        return yes;
+    }
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    int left_ = 0, top_ = 0;
+    bool ok_ = false;
+};
+
+pid_t launch(const std::string& program) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl(program.c_str(), "driftwell", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void end(pid_t pid) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+/// A launch up to its first frame; nothing if it did not come within 10 s.
+struct started {
+    pid_t pid = -1;
+    double first = 0;  ///< ms from the launch to the first frame seen
+    weight w;          ///< there
+};
+std::optional<started> start(screen& s, const std::string& program) {
+    started out;
+    const auto t0 = stopwatch::now();
+    out.pid = launch(program);
+    if (out.pid < 0) return std::nullopt;
+    while (stopwatch::now() - t0 < 10s) {
+        if (s.firstframe()) {
+            out.first = ms(t0, stopwatch::now());
+            out.w = weigh(out.pid);
+            return out;
+        }
+        if (waitpid(out.pid, nullptr, WNOHANG) == out.pid) return std::nullopt;
+        std::this_thread::sleep_for(1ms);
+    }
+    end(out.pid);
+    return std::nullopt;
+}
+
+bool xdotool(const std::string& args) {
+    return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+    return out;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: startup_bench [--runs N] [--cap SECONDS] [PROGRAM]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 10;
+    double cap = 10;
+    std::string program = DRIFTWELL_PROGRAM;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+            if (runs < 1) return usage();
+        } else if (a == "--cap" && i + 1 < argc) {
+            cap = std::atof(argv[++i]);
+            if (cap < 0) return usage();
+        } else if (!a.empty() && a[0] != '-') {
+            program = a;
+        } else {
+            return usage();
+        }
+    }
+    screen s;
+    if (!s.ok()) {
+        std::fprintf(stderr, "startup_bench: cannot reach the X server (is DISPLAY set?)\n");
+        return 1;
+    }
+    std::printf("startup_bench: %s, %d launches; load average %s\n", program.c_str(), runs,
+                loadavg().c_str());
+    std::printf("%4s %10s %8s %8s %7s\n", "run", "first ms", "cpu ms", "rss MB", "threads");
+    std::vector<double> firsts, cpus, rss;
+    std::vector<std::string> names;
+    for (int r = 1; r <= runs; ++r) {
+        const std::optional<started> st = start(s, program);
+        if (!st) {
+            std::fprintf(stderr, "startup_bench: run %d showed no first frame within 10 s\n", r);
+            return 1;
+        }
+        end(st->pid);
+        std::printf("%4d %10.1f %8.1f %8.1f %7d\n", r, st->first, st->w.cpu, st->w.rss,
+                    st->w.threads);
+        firsts.push_back(st->first);
+        cpus.push_back(st->w.cpu);
+        rss.push_back(st->w.rss);
+        names = st->w.names;
+        std::this_thread::sleep_for(200ms);  // the server forgets the window
+    }
+    std::printf(
+        "median: first frame %.1f ms (%.1f to %.1f), cpu %.1f ms, rss %.1f MB; threads: %s\n",
+        median(firsts), *std::min_element(firsts.begin(), firsts.end()),
+        *std::max_element(firsts.begin(), firsts.end()), median(cpus), median(rss),
+        joined(names).c_str());
+
+    weight held;
+    if (cap > 0) {
+        const std::optional<started> st = start(s, program);
+        if (!st) {
+            std::fprintf(stderr, "startup_bench: the launch to fill the store showed no frame\n");
+            return 1;
+        }
+        // One particle a frame while the left button is held: 1001 frames fill
+        // the store, 16.7 s at 60 frames a second.
+        const std::string at =
+            std::to_string(s.left() + areaw / 2) + " " + std::to_string(s.top() + 300);
+        const bool poured = xdotool("mousemove " + at + " mousedown 1");
+        std::this_thread::sleep_for(18s);
+        xdotool("mouseup 1");
+        std::this_thread::sleep_for(std::chrono::duration<double>(cap));
+        held = weigh(st->pid);
+        end(st->pid);
+        if (!poured) {
+            std::fprintf(stderr, "startup_bench: xdotool could not pour\n");
+            return 1;
+        }
+        std::printf(
+            "at the cap, %.0f s after letting go: rss %.1f MB, %d threads (%s), cpu %.0f ms in "
+            "all\n",
+            cap, held.rss, held.threads, joined(held.names).c_str(), held.cpu);
+    }
+    std::printf("startup_bench summary: first frame median %.1f ms cpu %.1f ms rss %.1f MB",
+                median(firsts), median(cpus), median(rss));
+    if (cap > 0) std::printf(" at cap rss %.1f MB threads %d", held.rss, held.threads);
+    std::printf(" load average %s\n", loadavg().c_str());
+    return 0;
+}
