@@ -82,8 +82,9 @@ pm over(rgba c, pm under) {
 bool intile(double x, double y) {
     const double cx = std::clamp(x, tile.x + tile.corner, tile.x + tile.w - tile.corner);
     const double cy = std::clamp(y, tile.y + tile.corner, tile.y + tile.h - tile.corner);
+    // Away from the corners (cx, cy) is (x, y) itself.
     return x >= tile.x && x <= tile.x + tile.w && y >= tile.y && y <= tile.y + tile.h &&
-           std::hypot(x - cx, y - cy) <= tile.corner;
+           ((x == cx && y == cy) || std::hypot(x - cx, y - cy) <= tile.corner);
 }
 
 /// The picture at point (x, y) of the view box.
@@ -91,7 +92,11 @@ pm at(double x, double y) {
     pm c;
     if (intile(x, y)) c = over(tile.fill, c);
     for (const drop& d : drops) {
-        const double t = std::hypot(x - d.x, y - d.y) / d.r;
+        // Most samples lie well outside most drops: those are passed over
+        // before the square root (the margin keeps every rim sample in).
+        const double dx = x - d.x, dy = y - d.y;
+        if (dx * dx + dy * dy > d.r * d.r * 1.001) continue;
+        const double t = std::hypot(dx, dy) / d.r;
         if (t <= 1) c = over(gradient(t), c);
     }
     return c;
