@@ -49,17 +49,22 @@ const kernelset* kernelsof(kernel k) {
 
 }  // namespace
 
-canvas::canvas(int w, int h)
+canvas::canvas(int w, int h, std::uint32_t* px, int pitch)
     : w_(std::max(w, 0)),
       h_(std::max(h, 0)),
       pitch_(w_),
-      own_(static_cast<std::size_t>(w_) * h_, black),
-      px_(own_.data()),
+      px_(nullptr),
       chunk_(std::max(16, (w_ + 63) / 64)),
       marks_(static_cast<std::size_t>(h_)) {
-    // Black already, but new to whoever shows them.
-    const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
-    for (marks& m : marks_) m.changed = all;
+    if (px) {
+        drawinto(px, pitch);
+    } else {
+        own_.assign(static_cast<std::size_t>(w_) * h_, black);
+        px_ = own_.data();
+        // Black already, but new to whoever shows them.
+        const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
+        for (marks& m : marks_) m.changed = all;
+    }
     usekernels(best());
 }
 

@@ -37,8 +37,10 @@ public:
         bool operator==(const box&) const = default;
     };
 
-    /// Draws into w x h pixels of its own, black to begin with.
-    canvas(int w, int h);
+    /// Draws into w x h pixels of its own, black to begin with; or, given px,
+    /// into the caller's pixels from the start, as drawinto(px, pitch) has it
+    /// (sparing pixels of its own that would only be thrown away).
+    canvas(int w, int h, std::uint32_t* px = nullptr, int pitch = 0);
 
     canvas(const canvas&) = delete;
     canvas& operator=(const canvas&) = delete;

@@ -14,7 +14,9 @@ bool suits(const SDL_Surface* s, int w, int h) {
 
 }  // namespace
 
-surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h) : canvas(w, h), win_(win) {
+surface::surface(SDL_Window* win, SDL_Surface* s, int w, int h)
+    : canvas(w, h, suits(s, w, h) ? static_cast<std::uint32_t*>(s->pixels) : nullptr, s->pitch / 4),
+      win_(win) {
     bind(s);
 }
 

@@ -616,6 +616,15 @@ TEST(Canvas, TakeChangedGivesBoxesAroundWhatWasDrawnAndCleared) {
     EXPECT_TRUE(allblack(d));
     EXPECT_EQ(px[49], black);
     EXPECT_EQ(px[50], 0x12345678u) << "beyond the width, inside the pitch";
+
+    // The same from the start, without pixels of its own first.
+    std::vector<std::uint32_t> given(64 * 20, 0x12345678u);
+    canvas e(50, 20, given.data(), 64);
+    EXPECT_EQ(e.pixels(), given.data());
+    EXPECT_EQ(e.takechanged(), (std::vector<box>{{0, 0, 50, 20}}));
+    e.cls();
+    EXPECT_TRUE(allblack(e));
+    EXPECT_EQ(given[50], 0x12345678u);
 }
 
 // Frame after frame, as the program draws into a window's surface: sprites
