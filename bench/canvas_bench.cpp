@@ -50,10 +50,27 @@ image blob() {
 }
 
 /// A canvas with the sprite loaded, drawing with kernels k.
+/// Pixels laid out as SDL's shared-memory window surface lays them out: rows
+/// of 4096 bytes from the start of a page. (Where rows start in the caches
+/// changes how fast the kernels run.)
+struct surfacepixels {
+    std::uint32_t* px = static_cast<std::uint32_t*>(
+        std::aligned_alloc(4096, std::size_t{areaw} * areah * sizeof(std::uint32_t)));
+    surfacepixels() = default;
+    surfacepixels(const surfacepixels&) = delete;
+    surfacepixels& operator=(const surfacepixels&) = delete;
+    ~surfacepixels() { std::free(px); }
+};
+
+/// A canvas drawing into such pixels, with the sprite loaded and kernels k.
 struct scene {
-    canvas c{areaw, areah};
+    surfacepixels pixels;
+    canvas c{areaw, areah, pixels.px, areaw};
     int sprite = c.loadimage(blob());
-    explicit scene(kernel k) { c.usekernels(k); }
+    explicit scene(kernel k) {
+        c.usekernels(k);
+        c.cls();
+    }
 };
 
 /// Draws the particles as Driftwell does, one state change after another.
@@ -171,7 +188,7 @@ void BM_clsall(benchmark::State& state) {
     scene s(kernel::sse2);
     for (auto _ : state) {
         state.PauseTiming();
-        s.c.drawintoown();
+        s.c.drawinto(s.pixels.px, areaw);
         state.ResumeTiming();
         s.c.cls();
         benchmark::ClobberMemory();
