@@ -215,10 +215,18 @@ double cpuus() {
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
+/// Writes 64 MB, as the programs that run while Driftwell sleeps between
+/// frames do: the caches hold nothing of its frame afterwards.
+void evictcaches() {
+    static std::vector<char> junk(std::size_t{64} << 20);
+    for (std::size_t i = 0; i < junk.size(); i += 64) junk[i] = static_cast<char>(junk[i] + 1);
+    benchmark::ClobberMemory();
+}
+
 /// Frames drawn with each kernel in turn, a few per round, so that a change of
 /// clock speed on a shared machine falls on all alike; medians of the rounds,
-/// CPU us a frame.
-std::map<kernel, double> alternate(int rounds) {
+/// CPU us a frame. `cold`: the caches emptied before each frame, untimed.
+std::map<kernel, double> alternate(int rounds, bool cold) {
     std::vector<kernel> kernels;
     for (kernel k : allkernels) {
         if (canvas::supports(k)) kernels.push_back(k);
@@ -231,9 +239,14 @@ std::map<kernel, double> alternate(int rounds) {
     std::map<kernel, std::vector<double>> times;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < kernels.size(); ++i) {
-            const double t0 = cpuus();
-            for (int f = 0; f < 10; ++f) frame(scenes[i]->c, scenes[i]->sprite);
-            times[kernels[i]].push_back((cpuus() - t0) / 10);
+            double us = 0;
+            for (int f = 0; f < 10; ++f) {
+                if (cold) evictcaches();
+                const double t0 = cpuus();
+                frame(scenes[i]->c, scenes[i]->sprite);
+                us += cpuus() - t0;
+            }
+            times[kernels[i]].push_back(us / 10);
         }
     }
     std::map<kernel, double> out;
@@ -263,10 +276,13 @@ int main(int argc, char** argv) {
     std::printf("heap: %zu particles, y from %.1f to %.1f\n", heap().size(), lo, hi);
     benchmark::RunSpecifiedBenchmarks();
     if (rounds > 0) {
-        const std::map<kernel, double> alt = alternate(rounds);
-        std::printf("frames in alternation, CPU time, medians of %d rounds of 10:", rounds);
-        for (const auto& [k, us] : alt) std::printf(" %s %.0f us", nameof(k), us);
-        std::printf("\n");
+        for (const bool cold : {false, true}) {
+            const std::map<kernel, double> alt = alternate(rounds, cold);
+            std::printf("frames in alternation, CPU time, medians of %d rounds of 10, %s:", rounds,
+                        cold ? "caches emptied before each" : "one after another");
+            for (const auto& [k, us] : alt) std::printf(" %s %.0f us", nameof(k), us);
+            std::printf("\n");
+        }
     }
     benchmark::Shutdown();
     return 0;
