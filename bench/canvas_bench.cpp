@@ -274,6 +274,12 @@ int main(int argc, char** argv) {
         hi = std::max(hi, p.y);
     }
     std::printf("heap: %zu particles, y from %.1f to %.1f\n", heap().size(), lo, hi);
+    {
+        scene s(kernel::scalar);
+        frame(s.c, s.sprite);
+        std::printf("pre-filtered copies of the sprite after a frame: %zu KB\n",
+                    s.c.stampbytes() / 1024);
+    }
     benchmark::RunSpecifiedBenchmarks();
     if (rounds > 0) {
         for (const bool cold : {false, true}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 
 #include "filter.h"
 #include "font.h"
@@ -270,27 +271,30 @@ bool canvas::stamped(int img, const picture& p, const placed& q) {
 
     const stamps::kind k{img,      state_.sx, state_.sy,        state_.r,
                          state_.g, state_.b,  state_.modalpha()};
-    bool fresh = false;
-    std::uint32_t* s = stamps_.find(k, sw, sh, kx, ky, fresh);
-    if (fresh) {
+    auto fill = [&](int px, int py, std::uint32_t* s) {
         // The copy: the whole quad filtered exactly at that phase.
         constexpr float step = 1.0f / stamps::steps;
         xs_.resize(static_cast<std::size_t>(sw));
         for (int j = 0; j < sw; ++j) {
-            const float d = static_cast<float>(kx) * step + static_cast<float>(j);
+            const float d = static_cast<float>(px) * step + static_cast<float>(j);
             xs_[static_cast<std::size_t>(j)] = tapof(filter::linear(d, q.w, p.w, q.mx), p.w);
         }
         const tint t{state_.r, state_.g, state_.b, state_.modalpha()};
         for (int i = 0; i < sh; ++i) {
-            const float d = static_cast<float>(ky) * step + static_cast<float>(i);
+            const float d = static_cast<float>(py) * step + static_cast<float>(i);
             const tap ty = tapof(filter::linear(d, q.h, p.h, q.my), p.h);
             addrow(p, xs_.data(), sw, ty, t, s + static_cast<std::size_t>(i) * sw);
         }
-    }
+    };
+    // Through a reference, which std::function holds without allocating.
+    const stamps::view v = stamps_.find(k, sw, sh, kx, ky, std::ref(fill));
+    // The part of the quad inside the area, from where it starts in the copy.
+    const std::ptrdiff_t across = q.cx0 - q.cols.first;
     const std::uint32_t* from =
-        s + static_cast<std::size_t>(q.cy0 - q.rows.first) * sw + (q.cx0 - q.cols.first);
-    k_->addblock(px_ + static_cast<std::size_t>(q.cy0) * pitch_ + q.cx0, pitch_, from, sw,
-                 q.cx1 - q.cx0, q.cy1 - q.cy0);
+        v.px + (q.cy0 - q.rows.first) * v.pitch + (v.backwards ? -across : across);
+    std::uint32_t* to = px_ + static_cast<std::size_t>(q.cy0) * pitch_ + q.cx0;
+    (v.backwards ? k_->addbackwards : k_->addblock)(to, pitch_, from, v.pitch, q.cx1 - q.cx0,
+                                                    q.cy1 - q.cy0);
     return true;
 }
 

@@ -104,6 +104,8 @@ public:
     /// pre-filtered copies (the default) or is filtered exactly at its position
     /// like any other; for tests and benchmarks.
     void usestamps(bool on) { stamping_ = on; }
+    /// Bytes the pre-filtered copies take.
+    std::size_t stampbytes() const { return stamps_.bytes(); }
 
 private:
     /// Columns [x0, x1) of rows [y0, y1) have been drawn on (clipped to the

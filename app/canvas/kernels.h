@@ -7,9 +7,12 @@
 
 struct kernelset {
     /// Adds a w x h block of 0x00RRGGBB pixels onto the target, channel by
-    /// channel, each sum capped at 255. Pitches in pixels.
+    /// channel, each sum capped at 255. Pitches in pixels, either sign.
     void (*addblock)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src,
                      std::ptrdiff_t spitch, int w, int h);
+    /// The same with the source's rows read right to left: dst[x] takes src[-x].
+    void (*addbackwards)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src,
+                         std::ptrdiff_t spitch, int w, int h);
 };
 
 /// Plain C++, for any processor.

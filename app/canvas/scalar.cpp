@@ -21,6 +21,21 @@ void addblock(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* sr
     }
 }
 
+void addbackwards(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src,
+                  std::ptrdiff_t spitch, int w, int h) {
+    for (int y = 0; y < h; ++y, dst += dpitch, src += spitch) {
+        int x = 0;
+        for (; x + 2 <= w; x += 2) {
+            std::uint64_t a, b;
+            std::memcpy(&a, dst + x, 8);
+            std::memcpy(&b, src - x - 1, 8);
+            a = addsaturated(a, b << 32 | b >> 32);  // the two pixels swapped
+            std::memcpy(dst + x, &a, 8);
+        }
+        if (x < w) dst[x] = static_cast<std::uint32_t>(addsaturated(dst[x], src[-x]));
+    }
+}
+
 }  // namespace
 
-const kernelset scalarkernels{addblock};
+const kernelset scalarkernels{addblock, addbackwards};

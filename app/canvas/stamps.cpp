@@ -1,9 +1,12 @@
 #include "stamps.h"
 
 #include <algorithm>
-#include <cstddef>
 
-std::uint32_t* stamps::find(const kind& k, int w, int h, int fx, int fy, bool& fresh) {
+namespace {
+constexpr int side = stamps::steps + 1;  ///< phases on each axis
+}  // namespace
+
+stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const maker& make) {
     ++finds_;
     auto it = std::find_if(kinds_.begin(), kinds_.end(),
                            [&](const entry& e) { return e.k == k && e.w == w && e.h == h; });
@@ -17,11 +20,66 @@ std::uint32_t* stamps::find(const kind& k, int w, int h, int fx, int fy, bool& f
         it->k = k;
         it->w = w;
         it->h = h;
-        it->phases.assign((steps + 1) * (steps + 1), {});
+        it->phases.assign(side * side, {});
     }
     it->used = finds_;
-    std::vector<std::uint32_t>& s = it->phases[static_cast<std::size_t>(fy * (steps + 1) + fx)];
-    fresh = s.empty();
-    if (fresh) s.resize(static_cast<std::size_t>(w) * h);
-    return s.data();
+    const int index = fy * side + fx;
+    if (!it->phases[static_cast<std::size_t>(index)].made) settle(*it, fx, fy, make);
+    return viewof(*it, index);
+}
+
+void stamps::settle(entry& e, int fx, int fy, const maker& make) {
+    phase& p = e.phases[static_cast<std::size_t>(fy * side + fx)];
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(e.w) * e.h);
+    make(fx, fy, px.data());
+    p.made = true;
+    // A phase past the middle may be the mirror image of the phase as far
+    // before it, across or down.
+    auto mirroring = [&](int ox, int oy) {
+        const int other = oy * side + ox;
+        if (!e.phases[static_cast<std::size_t>(other)].made) settle(e, ox, oy, make);
+        if (!mirrors(e, px, other, ox != fx, oy != fy)) return false;
+        const phase& o = e.phases[static_cast<std::size_t>(other)];
+        p.from = o.from < 0 ? other : o.from;
+        p.mx = o.mx != (ox != fx);
+        p.my = o.my != (oy != fy);
+        return true;
+    };
+    if (fx > steps / 2 && mirroring(steps - fx, fy)) return;
+    if (fy > steps / 2 && mirroring(fx, steps - fy)) return;
+    p.px = std::move(px);
+}
+
+bool stamps::mirrors(const entry& e, const std::vector<std::uint32_t>& p, int other, bool mx,
+                     bool my) const {
+    const view v = viewof(e, other);
+    for (int y = 0; y < e.h; ++y) {
+        const std::uint32_t* row = v.px + (my ? e.h - 1 - y : y) * v.pitch;
+        for (int x = 0; x < e.w; ++x) {
+            const int c = mx ? e.w - 1 - x : x;
+            if (p[static_cast<std::size_t>(y) * e.w + x] != (v.backwards ? row[-c] : row[c])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+stamps::view stamps::viewof(const entry& e, int index) const {
+    const phase& p = e.phases[static_cast<std::size_t>(index)];
+    const phase& o = p.from < 0 ? p : e.phases[static_cast<std::size_t>(p.from)];
+    view v;
+    v.px = o.px.data() + (p.my ? static_cast<std::ptrdiff_t>(e.h - 1) * e.w : 0) +
+           (p.mx ? e.w - 1 : 0);
+    v.pitch = p.my ? -e.w : e.w;
+    v.backwards = p.mx;
+    return v;
+}
+
+std::size_t stamps::bytes() const {
+    std::size_t n = 0;
+    for (const entry& e : kinds_) {
+        for (const phase& p : e.phases) n += p.px.size() * sizeof(std::uint32_t);
+    }
+    return n;
 }

@@ -2,10 +2,14 @@
 // colour and alpha and sampled at one sub-pixel phase, so that drawing the
 // same image additively a thousand times a frame is a saturating add of a
 // block of pixels. Made when first needed and kept for the few most recently
-// used images, scales, colours and alphas.
+// used images, scales, colours and alphas. A copy that is exactly the mirror
+// image of another phase's (as a symmetric sprite's are) is not kept twice but
+// read mirrored: the particle's 289 copies take the room of 81.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class stamps {
@@ -31,17 +35,49 @@ public:
         bool operator==(const kind&) const = default;
     };
 
+    /// Where a stamp's pixels lie: `px` is the one its top-left pixel shows;
+    /// a row runs right from there, or left when `backwards`, and the next row
+    /// lies `pitch` pixels on (negative when the stamp is read upside down).
+    struct view {
+        const std::uint32_t* px = nullptr;
+        std::ptrdiff_t pitch = 0;
+        bool backwards = false;
+    };
+
+    /// Fills out[] (w x h pixels, rows top to bottom) with the stamp at phase
+    /// (fx, fy).
+    using maker = std::function<void(int fx, int fy, std::uint32_t* out)>;
+
     /// The stamp of kind k, w x h px, at phase (fx, fy) in 0..steps each;
-    /// `fresh` tells whether it is new and must be filled in by the caller.
-    std::uint32_t* find(const kind& k, int w, int h, int fx, int fy, bool& fresh);
+    /// `make` fills in those not made yet.
+    view find(const kind& k, int w, int h, int fx, int fy, const maker& make);
+
+    /// Bytes of pixels held, over all kinds.
+    std::size_t bytes() const;
 
 private:
+    /// A phase: its own pixels, or those of phase `from` read mirrored.
+    struct phase {
+        bool made = false;
+        int from = -1;                  ///< the phase whose pixels these are; -1: its own
+        bool mx = false;                ///< read from `from` mirrored left to right
+        bool my = false;                ///< ... and top to bottom
+        std::vector<std::uint32_t> px;  ///< its own, w * h
+    };
     struct entry {
         kind k;
         int w = 0, h = 0;
-        std::uint64_t used = 0;                          ///< when last found, in finds
-        std::vector<std::vector<std::uint32_t>> phases;  ///< (steps + 1)^2, empty until made
+        std::uint64_t used = 0;     ///< when last found, in finds
+        std::vector<phase> phases;  ///< (steps + 1)^2
     };
+
+    /// Makes phase (fx, fy) of e, and first the phases it may mirror.
+    void settle(entry& e, int fx, int fy, const maker& make);
+    /// Whether pixels p (w x h) are those of phase `other` mirrored.
+    bool mirrors(const entry& e, const std::vector<std::uint32_t>& p, int other, bool mx,
+                 bool my) const;
+    view viewof(const entry& e, int index) const;
+
     std::vector<entry> kinds_;
     std::uint64_t finds_ = 0;
 };

@@ -270,6 +270,58 @@ TEST(Canvas, CopiesAtTheirOwnPhasesAreExactlyTheFilteredSprite) {
     }
 }
 
+// A copy past the middle phase that is the mirror image of one before it (as
+// a symmetric sprite's are, mirrored or not) is kept once and read mirrored; an
+// image without such symmetry keeps every copy. Either way each phase draws
+// exactly the image filtered there.
+TEST(Canvas, MirrorImageCopiesAreKeptOnceAndDrawTheSamePixels) {
+    const struct {
+        const char* what;
+        image img;
+        float scale;
+        bool symmetric;
+    } cases[] = {
+        {"the particle", sprite(), 1.5f, true},
+        {"the particle mirrored", sprite(), -1.5f, true},
+        {"a ramp", ramp(9, 7), 2.0f, false},
+    };
+    for (const auto& k : cases) {
+        const int w = static_cast<int>(k.img.w * std::abs(k.scale));
+        const int h = static_cast<int>(k.img.h * std::abs(k.scale));
+        const std::size_t copy = static_cast<std::size_t>(w) * h * 4;  // bytes
+        canvas copies(17 * (w + 2), 17 * (h + 2)), exact(17 * (w + 2), 17 * (h + 2));
+        exact.usestamps(false);
+        for (canvas* c : {&copies, &exact}) {
+            const int img = c->loadimage(k.img);
+            c->setblend(blend::add);
+            c->setcolor(100, 100, 255);
+            c->setscale(k.scale, k.scale);
+            // Phase (i, j): the first covered column's centre i/16 px right of
+            // the quad's left edge, the first covered row's (j + 1)/16 px below
+            // its top.
+            for (int j = 0; j < 16; ++j) {
+                for (int i = 0; i < 16; ++i) {
+                    const float x = (w + 2.0f) * i + 1.5f - i / 16.0f + w / 2.0f;
+                    const float y = (h + 2.0f) * j + 1.5f - (j + 1) / 16.0f + h / 2.0f;
+                    c->drawimage(img, x, y);
+                }
+            }
+        }
+        for (int y = 0; y < copies.height(); ++y) {
+            for (int x = 0; x < copies.width(); ++x) {
+                ASSERT_EQ(copies.at(x, y), exact.at(x, y))
+                    << k.what << " (" << x << "," << y << ")";
+            }
+        }
+        // 256 phases drawn, and 81 with a mirror image's partners made.
+        if (k.symmetric) {
+            EXPECT_EQ(copies.stampbytes(), 81 * copy) << k.what;
+        } else {
+            EXPECT_GE(copies.stampbytes(), 256 * copy) << k.what;
+        }
+    }
+}
+
 TEST(Canvas, OverlappingSpritesAddUpToAFullChannel) {
     canvas c(64, 64);
     const int dot = c.loadimage(solid(16, 16, 255, 255, 255, 255));
