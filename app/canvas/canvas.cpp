@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "filter.h"
 #include "font.h"
@@ -162,7 +163,8 @@ void canvas::cls() {
 }
 
 std::vector<canvas::box> canvas::takechanged() {
-    std::vector<box> out, open, next;  // open: the last band's boxes, which may grow down
+    std::vector<box> out, open, next;       // open: the last band's boxes, which may grow down
+    std::vector<std::pair<int, int>> runs;  // a band's columns, in chunks [first, end)
     for (int top = 0; top < h_; top += bandrows) {
         const int bottom = std::min(top + bandrows, h_);
         std::uint64_t band = 0;
@@ -176,8 +178,17 @@ std::vector<canvas::box> canvas::takechanged() {
             last = y;
         }
         next.clear();
+        // Runs of the band a few columns apart go as one.
+        runs.clear();
         eachrun(band, [&](int run, int n) {
-            const int x0 = run * chunk_, x1 = std::min((run + n) * chunk_, w_);
+            if (!runs.empty() && (run - runs.back().second) * chunk_ <= mergecolumns) {
+                runs.back().second = run + n;
+            } else {
+                runs.emplace_back(run, run + n);
+            }
+        });
+        for (const auto& [run, end] : runs) {
+            const int x0 = run * chunk_, x1 = std::min(end * chunk_, w_);
             // A box of the band above with the same columns grows down over
             // any few unchanged rows between.
             auto above = std::find_if(open.begin(), open.end(), [&](const box& b) {
@@ -190,7 +201,7 @@ std::vector<canvas::box> canvas::takechanged() {
             } else {
                 next.push_back({x0, first, x1, last + 1});
             }
-        });
+        }
         for (const box& b : open) {
             if (b.x1 > b.x0) out.push_back(b);
         }

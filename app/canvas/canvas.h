@@ -79,16 +79,20 @@ public:
     /// last call, top to bottom, none overlapping; forgets them. What a window
     /// needs to show again. Columns are tracked in steps of `chunk()` px and rows
     /// one by one; rows are grouped in bands of `bandrows`, and a box takes in up
-    /// to `mergegap` unchanged rows rather than split in two.
+    /// to `mergegap` unchanged rows, or `mergecolumns` unchanged columns, rather
+    /// than split in two.
     std::vector<box> takechanged();
     /// Columns are tracked in runs of this many px: at least 16, and so that a
     /// row has at most 64 runs.
     int chunk() const { return chunk_; }
     static constexpr int bandrows = 8;
-    /// Under Xvfb through SDL 2.26's shared-memory surface a present costs about
-    /// 30 us, plus 0.1 us a row of 1024 px, plus 0.5 us a rectangle: a rectangle
-    /// costs as much as sending about 4 more rows.
+    /// Measured under Xvfb through SDL 2.26's shared-memory surface, in the X
+    /// server: a rectangle costs about 0.3 us, a row of it 14 ns more, and each
+    /// pixel, freshly drawn by another core, some 0.4 ns; so a rectangle costs
+    /// as much as sending some 800 more pixels. On the frame_bench script these
+    /// send 31-46 % fewer pixels than whole rows did, in 11 to 82 rectangles.
     static constexpr int mergegap = 4;
+    static constexpr int mergecolumns = 96;
 
     /// The kernels in use: unless told otherwise the fastest this processor
     /// has (SSE2 on x86-64, the scalar ones elsewhere).

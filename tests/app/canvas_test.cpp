@@ -635,15 +635,17 @@ TEST(Canvas, TakeChangedGivesBoxesAroundWhatWasDrawnAndCleared) {
     c.cls();
     EXPECT_TRUE(c.takechanged().empty());
 
-    // Apart on the same rows: two boxes. One above another with the same
-    // columns: one box over a few unchanged rows between (up to 4), two over more.
+    // Far apart on the same rows: two boxes; near (up to 96 columns between):
+    // one. One above another with the same columns: one box over a few
+    // unchanged rows between (up to 4), two over more.
     c.drawimage(dot, 10, 30);
     c.drawimage(dot, 190, 30);
+    c.drawimage(dot, 60, 30);  // columns 58..61: near the first, far from the second
     c.drawimage(dot, 10, 50);  // rows 48..51
     c.drawimage(dot, 10, 56);  // rows 54..57: 2 rows between
     c.drawimage(dot, 10, 71);  // rows 69..72: 11 rows between
     c.drawimage(dot, 10, 82);  // rows 80..83: 7 rows between
-    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 28, 16, 32},
+    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 28, 64, 32},
                                                  {176, 28, 192, 32},
                                                  {0, 48, 16, 58},
                                                  {0, 69, 16, 73},
