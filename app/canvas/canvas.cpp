@@ -187,6 +187,12 @@ std::vector<canvas::box> canvas::takechanged() {
                 runs.emplace_back(run, run + n);
             }
         });
+        // Most of the width goes as whole rows.
+        int across = 0;
+        for (const auto& [run, end] : runs) across += (end - run) * chunk_;
+        if (!runs.empty() && across * 100 >= w_ * wholerows) {
+            runs.assign(1, {0, (w_ + chunk_ - 1) / chunk_});
+        }
         for (const auto& [run, end] : runs) {
             const int x0 = run * chunk_, x1 = std::min(end * chunk_, w_);
             // A box of the band above with the same columns grows down over

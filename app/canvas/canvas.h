@@ -87,12 +87,16 @@ public:
     int chunk() const { return chunk_; }
     static constexpr int bandrows = 8;
     /// Measured under Xvfb through SDL 2.26's shared-memory surface, in the X
-    /// server: a rectangle costs about 0.3 us, a row of it 14 ns more, and each
-    /// pixel, freshly drawn by another core, some 0.4 ns; so a rectangle costs
-    /// as much as sending some 800 more pixels. On the frame_bench script these
-    /// send 31-46 % fewer pixels than whole rows did, in 11 to 82 rectangles.
+    /// server: a rectangle costs some 0.3-0.7 us to set up, each of its rows
+    /// 14-20 ns, and each pixel, freshly drawn by another core, about 0.4 ns;
+    /// so a rectangle costs as much as some 1000 more pixels.
     static constexpr int mergegap = 4;
     static constexpr int mergecolumns = 96;
+    /// A band whose changed columns come to this share of the width or more
+    /// (per cent) goes as whole rows: the X server copies whole rows of a
+    /// shared-memory image by a path of its own, which took 0.39 ns a pixel
+    /// where parts of rows took 0.63 ns, besides setting up a copy for each.
+    static constexpr int wholerows = 60;
 
     /// The kernels in use: unless told otherwise the fastest this processor
     /// has (SSE2 on x86-64, the scalar ones elsewhere).
