@@ -1,16 +1,21 @@
 // startup_bench: the real program launched again and again, timed from the
-// launch to its window and to its first frame on the screen, and weighed
-// (resident memory, threads, CPU time) there; optionally also after pouring to
-// the particle cap and holding there. Needs an X11 display on this machine;
+// launch to its first frame on the screen, and weighed (resident memory,
+// threads, CPU time) there; then once more poured to the particle cap, and its
+// CPU time and the X server's measured over frames of the settled heap and of
+// a pull, with no instruments inside it. Needs an X11 display on this machine;
 // bench/xvfb-run gives it a private Xvfb.
 //
 //   startup_bench [--runs N] [--cap SECONDS] [PROGRAM]
 //
 // --runs N       launches to time (default 10); each ends with SIGTERM once its
 //                first frame is shown
-// --cap S        then one more launch that pours at the pointer (xdotool) until
-//                the store is full, lets go and runs S seconds more before it is
-//                weighed (default 10; 0 leaves it out)
+// --cap S        then one more launch that pours (xdotool, the pointer sweeping
+//                across the width at y = 150 as frame_bench's script has it) until
+//                the store is full, lets go, waits 5 s, and is weighed after S
+//                seconds more (its CPU time over those S seconds, at 60 frames a
+//                second, is the settled heap's); then the right button is held
+//                for S seconds while the pointer circles (default 10; 0 leaves
+//                it all out)
 // PROGRAM        the program to launch (default: the driftwell of this build)
 //
 // The first frame is the one that shows the count "0" in white at (1, 1): the
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +100,20 @@ weight weigh(pid_t pid) {
         if (std::getline(comm, name)) w.names.push_back(name);
     }
     return w;
+}
+
+/// The process id of the X server DISPLAY names, from its lock file; -1 when
+/// it is not on this machine.
+long xserver() {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || d[0] != ':') return -1;
+    std::ifstream lock("/tmp/.X" + std::to_string(std::atoi(d + 1)) + "-lock");
+    long pid = -1;
+    return lock >> pid ? pid : -1;
+}
+
+double cpuofprocess(long pid) {
+    return pid > 0 ? weigh(static_cast<pid_t>(pid)).cpu : -1;
 }
 
 /// The screen, read back over an X connection of the bench's own.
@@ -262,6 +282,7 @@ int main(int argc, char** argv) {
         joined(names).c_str());
 
     weight held;
+    double settledcpu = -1, settledx = -1, pullcpu = -1, pullx = -1;  // ms a frame
     if (cap > 0) {
         const std::optional<started> st = start(s, program);
         if (!st) {
@@ -269,27 +290,68 @@ int main(int argc, char** argv) {
             return 1;
         }
         // One particle a frame while the left button is held: 1001 frames fill
-        // the store, 16.7 s at 60 frames a second.
-        const std::string at =
-            std::to_string(s.left() + areaw / 2) + " " + std::to_string(s.top() + 300);
-        const bool poured = xdotool("mousemove " + at + " mousedown 1");
-        std::this_thread::sleep_for(18s);
-        xdotool("mouseup 1");
+        // the store, 16.7 s at 60 frames a second. As frame_bench's script
+        // pours: across the width and back every 4 s at y = 150, so that the
+        // heap spreads along the floor.
+        const int cx = s.left() + areaw / 2, cy = s.top() + 300;
+        std::string pouring = "mousemove " + std::to_string(s.left() + 40) + " " +
+                              std::to_string(s.top() + 150) + " mousedown 1";
+        for (int i = 0; i < 18 * 20; ++i) {  // 18 s, a move every 50 ms
+            const int k = i % 80;
+            const double t = k < 40 ? k / 40.0 : (80 - k) / 40.0;
+            pouring += " mousemove " + std::to_string(s.left() + 40 + static_cast<int>(944 * t)) +
+                       " " + std::to_string(s.top() + 150) + " sleep 0.05";
+        }
+        const bool poured = xdotool(pouring + " mouseup 1");
+        std::this_thread::sleep_for(5s);  // the splash settles
+        const long xpid = xserver();
+        // CPU a frame over `seconds` of frames at 60 a second, from two readings.
+        auto perframe = [&](double a, double b, double seconds) {
+            return (b - a) / (seconds * 60);
+        };
+        const double c0 = weigh(st->pid).cpu, x0 = cpuofprocess(xpid);
         std::this_thread::sleep_for(std::chrono::duration<double>(cap));
         held = weigh(st->pid);
+        const double x1 = cpuofprocess(xpid);
+        settledcpu = perframe(c0, held.cpu, cap);
+        settledx = xpid > 0 ? perframe(x0, x1, cap) : -1;
+        // The right button held while the pointer circles (radius 200 px, a
+        // turn every 3 s), moved every 50 ms.
+        std::string circling =
+            "mousemove " + std::to_string(cx) + " " + std::to_string(cy + 150) + " mousedown 3";
+        const int moves = static_cast<int>(cap * 20);
+        for (int i = 0; i < moves; ++i) {
+            const double a = 2 * 3.14159265358979 * i / 60;
+            circling += " mousemove " + std::to_string(cx + static_cast<int>(200 * std::cos(a))) +
+                        " " + std::to_string(cy + 150 + static_cast<int>(200 * std::sin(a))) +
+                        " sleep 0.05";
+        }
+        const double c2 = weigh(st->pid).cpu, x2 = cpuofprocess(xpid);
+        const auto t2 = stopwatch::now();
+        const bool pulled = xdotool(circling + " mouseup 3");
+        const double pulling = ms(t2, stopwatch::now()) / 1000;
+        pullcpu = perframe(c2, weigh(st->pid).cpu, pulling);
+        pullx = xpid > 0 ? perframe(x2, cpuofprocess(xpid), pulling) : -1;
         end(st->pid);
-        if (!poured) {
-            std::fprintf(stderr, "startup_bench: xdotool could not pour\n");
+        if (!poured || !pulled) {
+            std::fprintf(stderr, "startup_bench: xdotool could not pour or pull\n");
             return 1;
         }
         std::printf(
-            "at the cap, %.0f s after letting go: rss %.1f MB, %d threads (%s), cpu %.0f ms in "
-            "all\n",
-            cap, held.rss, held.threads, joined(held.names).c_str(), held.cpu);
+            "at the cap, settled %.0f s after letting go: rss %.1f MB, %d threads (%s); cpu %.2f "
+            "ms a frame, X server %.2f\n",
+            5 + cap, held.rss, held.threads, joined(held.names).c_str(), settledcpu, settledx);
+        std::printf("pulling for %.1f s: cpu %.2f ms a frame, X server %.2f\n", pulling, pullcpu,
+                    pullx);
     }
     std::printf("startup_bench summary: first frame median %.1f ms cpu %.1f ms rss %.1f MB",
                 median(firsts), median(cpus), median(rss));
-    if (cap > 0) std::printf(" at cap rss %.1f MB threads %d", held.rss, held.threads);
+    if (cap > 0) {
+        std::printf(
+            " at cap rss %.1f MB threads %d settled cpu %.2f ms/frame x %.2f pulling cpu %.2f "
+            "ms/frame x %.2f",
+            held.rss, held.threads, settledcpu, settledx, pullcpu, pullx);
+    }
     std::printf(" load average %s\n", loadavg().c_str());
     return 0;
 }
