@@ -78,7 +78,8 @@ void canvas::drawinto(std::uint32_t* px, int pitch) {
     px_ = px;
     pitch_ = std::max(pitch, w_);
     const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
-    for (marks& m : marks_) m = {all, all};
+    for (marks& m : marks_) m = {all, all, 0};
+    stale_ = false;
 }
 
 void canvas::drawintoown() {
@@ -137,11 +138,24 @@ void canvas::setscale(float sx, float sy) {
     state_.sy = sy;
 }
 
+namespace {
+/// Makes the columns of `bits` (in chunks of `chunk` px) of row `row` black.
+void blacken(std::uint32_t* row, std::uint64_t bits, int chunk, int w) {
+    eachrun(bits, [&](int first, int n) {
+        std::fill(row + first * chunk, row + std::min((first + n) * chunk, w), black);
+    });
+}
+}  // namespace
+
 void canvas::touch(int x0, int x1, int y0, int y1) {
     const int first = x0 / chunk_;
     const std::uint64_t bits = runbits(first, (x1 - 1) / chunk_ + 1 - first);
     for (int y = y0; y < y1; ++y) {
         marks& m = marks_[static_cast<std::size_t>(y)];
+        if (m.stale & bits) {
+            blacken(px_ + static_cast<std::size_t>(y) * pitch_, m.stale & bits, chunk_, w_);
+            m.stale &= ~bits;
+        }
         m.drawn |= bits;
         m.changed |= bits;
     }
@@ -149,20 +163,30 @@ void canvas::touch(int x0, int x1, int y0, int y1) {
 
 void canvas::cls() {
     // Only what was drawn on since the last clear can hold anything but black.
-    for (int y = 0; y < h_; ++y) {
-        marks& m = marks_[static_cast<std::size_t>(y)];
-        if (!m.drawn) continue;
-        std::uint32_t* row = px_ + static_cast<std::size_t>(y) * pitch_;
-        eachrun(m.drawn, [&](int first, int n) {
-            const int x0 = first * chunk_, x1 = std::min((first + n) * chunk_, w_);
-            std::fill(row + x0, row + x1, black);
-        });
+    // It is cleared as the next drawing touches it, the rest when the pixels
+    // are next looked at: clearing and drawing over the same pixels one after
+    // the other reads them into the caches once instead of twice.
+    for (marks& m : marks_) {
+        m.stale |= m.drawn;
         m.changed |= m.drawn;
         m.drawn = 0;
+        stale_ = stale_ || m.stale;
     }
 }
 
+void canvas::clearstale() const {
+    if (!stale_) return;
+    for (int y = 0; y < h_; ++y) {
+        marks& m = marks_[static_cast<std::size_t>(y)];
+        if (!m.stale) continue;
+        blacken(px_ + static_cast<std::size_t>(y) * pitch_, m.stale, chunk_, w_);
+        m.stale = 0;
+    }
+    stale_ = false;
+}
+
 std::vector<canvas::box> canvas::takechanged() {
+    clearstale();
     std::vector<box> out, open, next;       // open: the last band's boxes, which may grow down
     std::vector<std::pair<int, int>> runs;  // a band's columns, in chunks [first, end)
     for (int top = 0; top < h_; top += bandrows) {
@@ -338,8 +362,8 @@ void canvas::drawline(float x1, float y1, float x2, float y2) {
     const std::uint32_t ink = pen();
     pixels::line(ax, ay, bx, by, [&](int x, int y) {
         if (x < 0 || x >= w_ || y < 0 || y >= h_) return;
-        dab(x, y, ink);
         touch(x, x + 1, y, y + 1);
+        dab(x, y, ink);
     });
 }
 
@@ -347,8 +371,8 @@ void canvas::plot(float x, float y) {
     int px, py;
     if (!pixels::pixelof(x, px) || !pixels::pixelof(y, py) || !state_.draws()) return;
     if (px < 0 || px >= w_ || py < 0 || py >= h_) return;
-    dab(px, py, pen());
     touch(px, px + 1, py, py + 1);
+    dab(px, py, pen());
 }
 
 void canvas::drawtext(std::string_view text, float x, float y) {

@@ -62,9 +62,15 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     /// Pixel (x, y) as 0xAARRGGBB; the alpha byte is always 0xFF.
-    std::uint32_t at(int x, int y) const { return px_[static_cast<std::size_t>(y) * pitch_ + x]; }
+    std::uint32_t at(int x, int y) const {
+        clearstale();
+        return px_[static_cast<std::size_t>(y) * pitch_ + x];
+    }
     /// Row 0 of the pixels drawn into; `pitch()` pixels from one row to the next.
-    const std::uint32_t* pixels() const { return px_; }
+    const std::uint32_t* pixels() const {
+        clearstale();
+        return px_;
+    }
     int pitch() const { return pitch_; }
 
     /// Draws into the caller's pixels from now on (a window's surface): row y
@@ -116,9 +122,12 @@ public:
     std::size_t stampbytes() const { return stamps_.bytes(); }
 
 private:
-    /// Columns [x0, x1) of rows [y0, y1) have been drawn on (clipped to the
-    /// area beforehand, not empty).
+    /// Columns [x0, x1) of rows [y0, y1) are about to be drawn on (clipped to
+    /// the area beforehand, not empty): what of them a cls() left to clear is
+    /// cleared now, while the drawing is about to bring it into the caches.
     void touch(int x0, int x1, int y0, int y1);
+    /// Clears all that cls() left to clear.
+    void clearstale() const;
     /// A quad placed on the area: where it starts and its size (px), whether
     /// it mirrors the image, the pixels it covers, and those inside the area:
     /// columns [cx0, cx1), rows [cy0, cy1).
@@ -154,12 +163,14 @@ private:
     stamps stamps_;
     bool stamping_ = true;
     int chunk_;  ///< px per bit of a row's marks
-    /// Per row, one bit per `chunk_` columns: drawn on since the last cls(), and
-    /// changed since the last takechanged().
+    /// Per row, one bit per `chunk_` columns: drawn on since the last cls(),
+    /// changed since the last takechanged(), and cleared by a cls() but not yet
+    /// made black (stale).
     struct marks {
-        std::uint64_t drawn = 0, changed = 0;
+        std::uint64_t drawn = 0, changed = 0, stale = 0;
     };
-    std::vector<marks> marks_;
+    mutable std::vector<marks> marks_;
+    mutable bool stale_ = false;  ///< some row has stale columns
     // Scratch, kept to spare allocations.
     std::vector<tap> xs_;
     std::vector<std::uint32_t> row_;
