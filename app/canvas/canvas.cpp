@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -139,10 +140,15 @@ void canvas::setscale(float sx, float sy) {
 }
 
 namespace {
-/// Makes the columns of `bits` (in chunks of `chunk` px) of row `row` black.
+/// Makes the columns of `bits` (in chunks of `chunk` px) of row `row` black,
+/// four pixels a store.
 void blacken(std::uint32_t* row, std::uint64_t bits, int chunk, int w) {
+    static constexpr std::uint32_t four[4] = {black, black, black, black};
     eachrun(bits, [&](int first, int n) {
-        std::fill(row + first * chunk, row + std::min((first + n) * chunk, w), black);
+        std::uint32_t* p = row + first * chunk;
+        std::uint32_t* const end = row + std::min((first + n) * chunk, w);
+        for (; end - p >= 4; p += 4) std::memcpy(p, four, sizeof four);
+        for (; p < end; ++p) *p = black;
     });
 }
 }  // namespace
