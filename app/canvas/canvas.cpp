@@ -105,9 +105,11 @@ bool canvas::supports(kernel k) {
 }
 
 kernel canvas::best() {
-    // AVX2 is no faster: a frame of the heap took as much CPU time with it as
-    // with SSE2, give or take 10 % either way from run to run (canvas_bench's
-    // alternation). The sprites' sums wait on memory, not on arithmetic.
+    // Since the copies shrank to fit the caches better, AVX2 runs the heap's
+    // frame in 8-13 % less CPU time than SSE2 in canvas_bench's alternation,
+    // warm or cold, in every run, with a third fewer instructions (callgrind:
+    // 4.3 million a frame against 6.5).
+    if (supports(kernel::avx2)) return kernel::avx2;
     return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;
 }
 

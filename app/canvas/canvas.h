@@ -22,8 +22,7 @@
 #include "screen.h"
 #include "stamps.h"
 
-/// Which inner loops the canvas runs; every choice gives the same pixels. AVX2
-/// is there to be measured (canvas_bench) but is not chosen by itself.
+/// Which inner loops the canvas runs; every choice gives the same pixels.
 enum class kernel { scalar, sse2, avx2 };
 constexpr kernel allkernels[] = {kernel::scalar, kernel::sse2, kernel::avx2};
 /// "scalar", "sse2" or "avx2".
@@ -105,7 +104,8 @@ public:
     static constexpr int wholerows = 60;
 
     /// The kernels in use: unless told otherwise the fastest this processor
-    /// has (SSE2 on x86-64, the scalar ones elsewhere).
+    /// has (AVX2 where it has them, else SSE2 on x86-64, the scalar ones
+    /// elsewhere).
     kernel kernels() const { return kernel_; }
     /// Uses kernels k from now on; false, changing nothing, when the processor
     /// cannot run them.
