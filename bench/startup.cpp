@@ -344,12 +344,13 @@ int main(int argc, char** argv) {
         std::printf("pulling for %.1f s: cpu %.2f ms a frame, X server %.2f\n", pulling, pullcpu,
                     pullx);
     }
-    std::printf("startup_bench summary: first frame median %.1f ms cpu %.1f ms rss %.1f MB",
-                median(firsts), median(cpus), median(rss));
+    std::printf(
+        "startup_bench summary: first frame median %.1f ms launch cpu %.1f ms launch rss %.1f MB",
+        median(firsts), median(cpus), median(rss));
     if (cap > 0) {
         std::printf(
-            " at cap rss %.1f MB threads %d settled cpu %.2f ms/frame x %.2f pulling cpu %.2f "
-            "ms/frame x %.2f",
+            " cap rss %.1f MB cap threads %d settled cpu %.2f ms/frame settled xserver %.2f "
+            "ms/frame pulling cpu %.2f ms/frame pulling xserver %.2f ms/frame",
             held.rss, held.threads, settledcpu, settledx, pullcpu, pullx);
     }
     std::printf(" load average %s\n", loadavg().c_str());
