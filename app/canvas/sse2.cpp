@@ -7,34 +7,33 @@
 
 namespace {
 
-void addblock(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src,
-              std::ptrdiff_t spitch, int w, int h) {
-    for (int y = 0; y < h; ++y, dst += dpitch, src += spitch) {
-        int x = 0;
-        for (; x + 4 <= w; x += 4) {
-            auto* d = reinterpret_cast<__m128i*>(dst + x);
-            const auto* s = reinterpret_cast<const __m128i*>(src + x);
-            _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), _mm_loadu_si128(s)));
-        }
-        for (; x < w; ++x) dst[x] = static_cast<std::uint32_t>(addsaturated(dst[x], src[x]));
+/// The four source pixels for dst[x..x+3]; `backwards`: src[-x-3..-x] turned.
+template <bool backwards>
+__m128i four(const std::uint32_t* src, int x) {
+    if constexpr (backwards) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src - x - 3));
+        return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+    } else {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
     }
 }
 
-void addbackwards(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src,
-                  std::ptrdiff_t spitch, int w, int h) {
+template <bool backwards>
+void add(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src, std::ptrdiff_t spitch,
+         int w, int h) {
     for (int y = 0; y < h; ++y, dst += dpitch, src += spitch) {
         int x = 0;
         for (; x + 4 <= w; x += 4) {
             auto* d = reinterpret_cast<__m128i*>(dst + x);
-            const auto* s = reinterpret_cast<const __m128i*>(src - x - 3);
-            const __m128i turned = _mm_shuffle_epi32(_mm_loadu_si128(s), _MM_SHUFFLE(0, 1, 2, 3));
-            _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), turned));
+            _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), four<backwards>(src, x)));
         }
-        for (; x < w; ++x) dst[x] = static_cast<std::uint32_t>(addsaturated(dst[x], src[-x]));
+        for (; x < w; ++x) {
+            dst[x] = static_cast<std::uint32_t>(addsaturated(dst[x], backwards ? src[-x] : src[x]));
+        }
     }
 }
 
 }  // namespace
 
-const kernelset sse2kernels{addblock, addbackwards};
+const kernelset sse2kernels{add<false>, add<true>};
 #endif
