@@ -17,7 +17,6 @@
 //                   for SDL's testsprite2 to draw at the same size; see README.md
 #include <SDL.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -28,15 +27,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bmp.h"
 #include "devices.h"
 #include "game.h"
+#include "proc.h"
 #include "sdl.h"
 #include "store.h"
 
@@ -57,15 +55,6 @@ double cpums() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-std::string loadavg() {
-    std::ifstream in("/proc/loadavg");
-    double a = 0, b = 0, c = 0;
-    if (!(in >> a >> b >> c)) return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
-    return text;
 }
 
 // The script. A run of n frames (in a soak, each minute of it) is cut into four
@@ -155,32 +144,6 @@ int threads() {
     return -1;
 }
 
-/// The process id of the X server DISPLAY names, when it runs on this machine
-/// (read from its lock file, /tmp/.X<n>-lock); -1 otherwise.
-long xserver() {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || d[0] != ':') return -1;
-    std::ifstream lock("/tmp/.X" + std::to_string(std::atoi(d + 1)) + "-lock");
-    long pid = -1;
-    return lock >> pid ? pid : -1;
-}
-
-/// CPU time (user and system) that process pid has used, ms; -1 if unknown.
-double cpuofprocess(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');  // the name may hold spaces
-    if (pid < 0 || close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {  // fields 14 and 15 of stat(5)
-        if (i == 14) utime = std::atof(field.c_str());
-        if (i == 15) stime = std::atof(field.c_str());
-    }
-    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 /// The real platform with the devices replaced by the script and a stopwatch
 /// on the frame's landmarks. Drawing, clock, sleep and present pass through.
 /// Every input query still goes to SDL first, so the window's events are
@@ -212,7 +175,7 @@ public:
         phase_ = phaseof(done_ % cycle_, cycle_);
         if (!each_ && (done_ == 0 || phase_ != was)) {
             // Once a phase, not every frame: reading /proc costs tens of us.
-            xcpu_[phase_] = cpuofprocess(xpid_);
+            xcpu_[phase_] = cputime(xpid_);
             if (phase_ == pull) {
                 settledrss_ = vm("VmRSS");
                 settledthreads_ = threads();
@@ -301,7 +264,7 @@ public:
     /// The X server's CPU time (ms) when phase p began, and at the end (p ==
     /// phases); -1 when it cannot be read. Only without `each`.
     double xcpu(int p) const { return xcpu_[static_cast<std::size_t>(p)]; }
-    void finished() { xcpu_[phases] = cpuofprocess(xpid_); }
+    void finished() { xcpu_[phases] = cputime(xpid_); }
     /// Resident memory (MB) and threads as the settled phase ended.
     double settledrss() const { return settledrss_; }
     int settledthreads() const { return settledthreads_; }

@@ -35,14 +35,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "font.h"
+#include "proc.h"
 
 namespace {
 
@@ -54,15 +53,6 @@ constexpr int areah = 768;
 
 double ms(stopwatch::time_point a, stopwatch::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-std::string loadavg() {
-    std::ifstream in("/proc/loadavg");
-    double a = 0, b = 0, c = 0;
-    if (!(in >> a >> b >> c)) return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
-    return text;
 }
 
 /// What /proc says of process pid.
@@ -81,18 +71,7 @@ weight weigh(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0) w.rss = std::atof(line.c_str() + 6) / 1024;
         if (line.rfind("Threads:", 0) == 0) w.threads = std::atoi(line.c_str() + 8);
     }
-    std::ifstream stat(proc + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(text.substr(close + 2));
-        std::string f;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> f; ++i) {
-            if (i == 14 || i == 15) ticks += std::atof(f.c_str());  // utime, stime
-        }
-        w.cpu = ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    w.cpu = cputime(pid);
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
         std::ifstream comm(task.path() / "comm");
@@ -100,20 +79,6 @@ weight weigh(pid_t pid) {
         if (std::getline(comm, name)) w.names.push_back(name);
     }
     return w;
-}
-
-/// The process id of the X server DISPLAY names, from its lock file; -1 when
-/// it is not on this machine.
-long xserver() {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || d[0] != ':') return -1;
-    std::ifstream lock("/tmp/.X" + std::to_string(std::atoi(d + 1)) + "-lock");
-    long pid = -1;
-    return lock >> pid ? pid : -1;
-}
-
-double cpuofprocess(long pid) {
-    return pid > 0 ? weigh(static_cast<pid_t>(pid)).cpu : -1;
 }
 
 /// The screen, read back over an X connection of the bench's own.
@@ -309,10 +274,10 @@ int main(int argc, char** argv) {
         auto perframe = [&](double a, double b, double seconds) {
             return (b - a) / (seconds * 60);
         };
-        const double c0 = weigh(st->pid).cpu, x0 = cpuofprocess(xpid);
+        const double c0 = weigh(st->pid).cpu, x0 = cputime(xpid);
         std::this_thread::sleep_for(std::chrono::duration<double>(cap));
         held = weigh(st->pid);
-        const double x1 = cpuofprocess(xpid);
+        const double x1 = cputime(xpid);
         settledcpu = perframe(c0, held.cpu, cap);
         settledx = xpid > 0 ? perframe(x0, x1, cap) : -1;
         // The right button held while the pointer circles (radius 200 px, a
@@ -326,12 +291,12 @@ int main(int argc, char** argv) {
                         " " + std::to_string(cy + 150 + static_cast<int>(200 * std::sin(a))) +
                         " sleep 0.05";
         }
-        const double c2 = weigh(st->pid).cpu, x2 = cpuofprocess(xpid);
+        const double c2 = weigh(st->pid).cpu, x2 = cputime(xpid);
         const auto t2 = stopwatch::now();
         const bool pulled = xdotool(circling + " mouseup 3");
         const double pulling = ms(t2, stopwatch::now()) / 1000;
         pullcpu = perframe(c2, weigh(st->pid).cpu, pulling);
-        pullx = xpid > 0 ? perframe(x2, cpuofprocess(xpid), pulling) : -1;
+        pullx = xpid > 0 ? perframe(x2, cputime(xpid), pulling) : -1;
         end(st->pid);
         if (!poured || !pulled) {
             std::fprintf(stderr, "startup_bench: xdotool could not pour or pull\n");
