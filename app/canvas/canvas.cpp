@@ -105,10 +105,11 @@ bool canvas::supports(kernel k) {
 }
 
 kernel canvas::best() {
-    // Since the copies shrank to fit the caches better, AVX2 runs the heap's
-    // frame in 8-13 % less CPU time than SSE2 in canvas_bench's alternation,
-    // warm or cold, in every run, with a third fewer instructions (callgrind:
-    // 4.3 million a frame against 6.5).
+    // Since the copies shrank to fit the caches (shared mirror images, 16-bit
+    // pixels: 364 KB), AVX2 runs the heap's frame in some 17 % less CPU time
+    // than SSE2 in canvas_bench's alternation, warm (401 us against 479-489)
+    // or cold (485-499 against 586-603), with 37 % fewer instructions
+    // (callgrind: 5.3 million a frame against 8.3).
     if (supports(kernel::avx2)) return kernel::avx2;
     return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;
 }
@@ -116,6 +117,8 @@ kernel canvas::best() {
 bool canvas::usekernels(kernel k) {
     const kernelset* set = kernelsof(k);
     if (!set) return false;
+    // Copies kept in 16 bits need kernels that read them.
+    if (!set->addpacked || !set->addpackedbackwards) stamps_ = stamps();
     kernel_ = k;
     k_ = set;
     return true;
@@ -336,14 +339,19 @@ bool canvas::stamped(int img, const picture& p, const placed& q) {
         }
     };
     // Through a reference, which std::function holds without allocating.
-    const stamps::view v = stamps_.find(k, sw, sh, kx, ky, std::ref(fill));
+    const stamps::view v =
+        stamps_.find(k, sw, sh, kx, ky, std::ref(fill), k_->addpacked && k_->addpackedbackwards);
     // The part of the quad inside the area, from where it starts in the copy.
     const std::ptrdiff_t across = q.cx0 - q.cols.first;
-    const std::uint32_t* from =
-        v.px + (q.cy0 - q.rows.first) * v.pitch + (v.backwards ? -across : across);
+    const std::ptrdiff_t from = (q.cy0 - q.rows.first) * v.pitch + (v.backwards ? -across : across);
     std::uint32_t* to = px_ + static_cast<std::size_t>(q.cy0) * pitch_ + q.cx0;
-    (v.backwards ? k_->addbackwards : k_->addblock)(to, pitch_, from, v.pitch, q.cx1 - q.cx0,
-                                                    q.cy1 - q.cy0);
+    const int w = q.cx1 - q.cx0, h = q.cy1 - q.cy0;
+    if (v.packed) {
+        (v.backwards ? k_->addpackedbackwards : k_->addpacked)(to, pitch_, v.packed + from, v.pitch,
+                                                               w, h);
+    } else {
+        (v.backwards ? k_->addbackwards : k_->addblock)(to, pitch_, v.px + from, v.pitch, w, h);
+    }
     return true;
 }
 

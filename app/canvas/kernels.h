@@ -13,7 +13,22 @@ struct kernelset {
     /// The same with the source's rows read right to left: dst[x] takes src[-x].
     void (*addbackwards)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint32_t* src,
                          std::ptrdiff_t spitch, int w, int h);
+    /// addblock and addbackwards from pixels kept in 16 bits as 0xRRBB, each
+    /// standing for 0x00RRRRBB (green equal to red, as the particle's blue
+    /// leaves every pixel of its copies); nullptr in a set without them.
+    void (*addpacked)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint16_t* src,
+                      std::ptrdiff_t spitch, int w, int h);
+    void (*addpackedbackwards)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint16_t* src,
+                               std::ptrdiff_t spitch, int w, int h);
 };
+
+/// A packed pixel (see addpacked) widened to 0x00RRGGBB; a 32-bit one as it is.
+constexpr std::uint32_t widen(std::uint16_t p) {
+    return p | (p & 0xff00u) << 8;
+}
+constexpr std::uint32_t widen(std::uint32_t p) {
+    return p;
+}
 
 /// Plain C++, for any processor.
 extern const kernelset scalarkernels;

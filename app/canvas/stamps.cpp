@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "kernels.h"
+
 namespace {
 constexpr int side = stamps::steps + 1;  ///< phases on each axis
 }  // namespace
 
-stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const maker& make) {
+stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const maker& make,
+                          bool pack) {
     ++finds_;
     auto it = std::find_if(kinds_.begin(), kinds_.end(),
                            [&](const entry& e) { return e.k == k && e.w == w && e.h == h; });
@@ -24,11 +27,11 @@ stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const mak
     }
     it->used = finds_;
     const int index = fy * side + fx;
-    if (!it->phases[static_cast<std::size_t>(index)].made) settle(*it, fx, fy, make);
+    if (!it->phases[static_cast<std::size_t>(index)].made) settle(*it, fx, fy, make, pack);
     return viewof(*it, index);
 }
 
-void stamps::settle(entry& e, int fx, int fy, const maker& make) {
+void stamps::settle(entry& e, int fx, int fy, const maker& make, bool pack) {
     phase& p = e.phases[static_cast<std::size_t>(fy * side + fx)];
     std::vector<std::uint32_t> px(static_cast<std::size_t>(e.w) * e.h);
     make(fx, fy, px.data());
@@ -37,7 +40,7 @@ void stamps::settle(entry& e, int fx, int fy, const maker& make) {
     // before it, across or down.
     auto mirroring = [&](int ox, int oy) {
         const int other = oy * side + ox;
-        if (!e.phases[static_cast<std::size_t>(other)].made) settle(e, ox, oy, make);
+        if (!e.phases[static_cast<std::size_t>(other)].made) settle(e, ox, oy, make, pack);
         if (!mirrors(e, px, other, ox != fx, oy != fy)) return false;
         const phase& o = e.phases[static_cast<std::size_t>(other)];
         p.from = o.from < 0 ? other : o.from;
@@ -47,17 +50,26 @@ void stamps::settle(entry& e, int fx, int fy, const maker& make) {
     };
     if (fx > steps / 2 && mirroring(steps - fx, fy)) return;
     if (fy > steps / 2 && mirroring(fx, steps - fy)) return;
-    p.px = std::move(px);
+    const bool packable = pack && std::all_of(px.begin(), px.end(), [](std::uint32_t c) {
+                              return c >> 24 == 0 && (c >> 16 & 255) == (c >> 8 & 255);
+                          });
+    if (!packable) {
+        p.px = std::move(px);
+        return;
+    }
+    p.packed.resize(px.size());
+    std::transform(px.begin(), px.end(), p.packed.begin(), [](std::uint32_t c) {
+        return static_cast<std::uint16_t>((c >> 8 & 0xff00) | (c & 0xff));
+    });
 }
 
 bool stamps::mirrors(const entry& e, const std::vector<std::uint32_t>& p, int other, bool mx,
                      bool my) const {
     const view v = viewof(e, other);
     for (int y = 0; y < e.h; ++y) {
-        const std::uint32_t* row = v.px + (my ? e.h - 1 - y : y) * v.pitch;
         for (int x = 0; x < e.w; ++x) {
-            const int c = mx ? e.w - 1 - x : x;
-            if (p[static_cast<std::size_t>(y) * e.w + x] != (v.backwards ? row[-c] : row[c])) {
+            if (p[static_cast<std::size_t>(y) * e.w + x] !=
+                v.at(mx ? e.w - 1 - x : x, my ? e.h - 1 - y : y)) {
                 return false;
             }
         }
@@ -68,18 +80,30 @@ bool stamps::mirrors(const entry& e, const std::vector<std::uint32_t>& p, int ot
 stamps::view stamps::viewof(const entry& e, int index) const {
     const phase& p = e.phases[static_cast<std::size_t>(index)];
     const phase& o = p.from < 0 ? p : e.phases[static_cast<std::size_t>(p.from)];
+    const std::ptrdiff_t start =
+        (p.my ? static_cast<std::ptrdiff_t>(e.h - 1) * e.w : 0) + (p.mx ? e.w - 1 : 0);
     view v;
-    v.px = o.px.data() + (p.my ? static_cast<std::ptrdiff_t>(e.h - 1) * e.w : 0) +
-           (p.mx ? e.w - 1 : 0);
+    if (o.packed.empty()) {
+        v.px = o.px.data() + start;
+    } else {
+        v.packed = o.packed.data() + start;
+    }
     v.pitch = p.my ? -e.w : e.w;
     v.backwards = p.mx;
     return v;
 }
 
+std::uint32_t stamps::view::at(int x, int y) const {
+    const std::ptrdiff_t i = y * pitch + (backwards ? -x : x);
+    return packed ? widen(packed[i]) : px[i];
+}
+
 std::size_t stamps::bytes() const {
     std::size_t n = 0;
     for (const entry& e : kinds_) {
-        for (const phase& p : e.phases) n += p.px.size() * sizeof(std::uint32_t);
+        for (const phase& p : e.phases) {
+            n += p.px.size() * sizeof(std::uint32_t) + p.packed.size() * sizeof(std::uint16_t);
+        }
     }
     return n;
 }

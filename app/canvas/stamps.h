@@ -4,7 +4,9 @@
 // block of pixels. Made when first needed and kept for the few most recently
 // used images, scales, colours and alphas. A copy that is exactly the mirror
 // image of another phase's (as a symmetric sprite's are) is not kept twice but
-// read mirrored: the particle's 289 copies take the room of 81.
+// read mirrored, and one whose every pixel has as much green as red (as the
+// particle's blue leaves them) is kept in 16 bits a pixel: the particle's 289
+// copies of 9 KB take the room of 81 of 4.5 KB.
 #pragma once
 
 #include <cstddef>
@@ -36,13 +38,17 @@ public:
         bool operator==(const kind&) const = default;
     };
 
-    /// Where a stamp's pixels lie: `px` is the one its top-left pixel shows;
+    /// Where a stamp's pixels lie: `px`, or `packed` where they are kept in
+    /// 16 bits (0xRRBB for 0x00RRRRBB), is the one its top-left pixel shows;
     /// a row runs right from there, or left when `backwards`, and the next row
     /// lies `pitch` pixels on (negative when the stamp is read upside down).
     struct view {
         const std::uint32_t* px = nullptr;
+        const std::uint16_t* packed = nullptr;
         std::ptrdiff_t pitch = 0;
         bool backwards = false;
+        /// Pixel (x, y) of the stamp as drawn.
+        std::uint32_t at(int x, int y) const;
     };
 
     /// Fills out[] (w x h pixels, rows top to bottom) with the stamp at phase
@@ -50,8 +56,9 @@ public:
     using maker = std::function<void(int fx, int fy, std::uint32_t* out)>;
 
     /// The stamp of kind k, w x h px, at phase (fx, fy) in 0..steps each;
-    /// `make` fills in those not made yet.
-    view find(const kind& k, int w, int h, int fx, int fy, const maker& make);
+    /// `make` fills in those not made yet. Only with `pack` are new stamps
+    /// kept in 16 bits where they can be.
+    view find(const kind& k, int w, int h, int fx, int fy, const maker& make, bool pack);
 
     /// Bytes of pixels held, over all kinds.
     std::size_t bytes() const;
@@ -60,10 +67,11 @@ private:
     /// A phase: its own pixels, or those of phase `from` read mirrored.
     struct phase {
         bool made = false;
-        int from = -1;                  ///< the phase whose pixels these are; -1: its own
-        bool mx = false;                ///< read from `from` mirrored left to right
-        bool my = false;                ///< ... and top to bottom
-        std::vector<std::uint32_t> px;  ///< its own, w * h
+        int from = -1;                      ///< the phase whose pixels these are; -1: its own
+        bool mx = false;                    ///< read from `from` mirrored left to right
+        bool my = false;                    ///< ... and top to bottom
+        std::vector<std::uint32_t> px;      ///< its own, w * h; or
+        std::vector<std::uint16_t> packed;  ///< its own in 16 bits
     };
     struct entry {
         kind k;
@@ -73,7 +81,7 @@ private:
     };
 
     /// Makes phase (fx, fy) of e, and first the phases it may mirror.
-    void settle(entry& e, int fx, int fy, const maker& make);
+    void settle(entry& e, int fx, int fy, const maker& make, bool pack);
     /// Whether pixels p (w x h) are those of phase `other` mirrored.
     bool mirrors(const entry& e, const std::vector<std::uint32_t>& p, int other, bool mx,
                  bool my) const;

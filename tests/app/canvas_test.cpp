@@ -272,52 +272,60 @@ TEST(Canvas, CopiesAtTheirOwnPhasesAreExactlyTheFilteredSprite) {
 
 // A copy past the middle phase that is the mirror image of one before it (as
 // a symmetric sprite's are, mirrored or not) is kept once and read mirrored; an
-// image without such symmetry keeps every copy. Either way each phase draws
-// exactly the image filtered there.
-TEST(Canvas, MirrorImageCopiesAreKeptOnceAndDrawTheSamePixels) {
+// image without such symmetry keeps every copy. A copy whose every pixel has
+// as much green as red (the particle's blue) is kept in 16 bits a pixel. Every
+// way, and with every kernel, each phase draws exactly the image filtered there.
+TEST(Canvas, SharedAndPackedCopiesDrawExactlyTheFilteredImage) {
+    const rgb blue{100, 100, 255}, orange{200, 100, 50};
     const struct {
         const char* what;
         image img;
         float scale;
-        bool symmetric;
+        rgb colour;
+        int copies;  ///< kept at most, of the 256 phases drawn
+        int bytes;   ///< a pixel of a copy
     } cases[] = {
-        {"the particle", sprite(), 1.5f, true},
-        {"the particle mirrored", sprite(), -1.5f, true},
-        {"a ramp", ramp(9, 7), 2.0f, false},
+        {"the particle", sprite(), 1.5f, blue, 81, 2},
+        {"the particle mirrored", sprite(), -1.5f, blue, 81, 2},
+        {"the particle in orange", sprite(), 1.5f, orange, 81, 4},
+        {"a ramp", ramp(9, 7), 2.0f, blue, 289, 4},
     };
-    for (const auto& k : cases) {
-        const int w = static_cast<int>(k.img.w * std::abs(k.scale));
-        const int h = static_cast<int>(k.img.h * std::abs(k.scale));
-        const std::size_t copy = static_cast<std::size_t>(w) * h * 4;  // bytes
-        canvas copies(17 * (w + 2), 17 * (h + 2)), exact(17 * (w + 2), 17 * (h + 2));
-        exact.usestamps(false);
-        for (canvas* c : {&copies, &exact}) {
-            const int img = c->loadimage(k.img);
-            c->setblend(blend::add);
-            c->setcolor(100, 100, 255);
-            c->setscale(k.scale, k.scale);
-            // Phase (i, j): the first covered column's centre i/16 px right of
-            // the quad's left edge, the first covered row's (j + 1)/16 px below
-            // its top.
-            for (int j = 0; j < 16; ++j) {
-                for (int i = 0; i < 16; ++i) {
-                    const float x = (w + 2.0f) * i + 1.5f - i / 16.0f + w / 2.0f;
-                    const float y = (h + 2.0f) * j + 1.5f - (j + 1) / 16.0f + h / 2.0f;
-                    c->drawimage(img, x, y);
+    for (const kernel kern : supported()) {
+        for (const auto& k : cases) {
+            const int w = static_cast<int>(k.img.w * std::abs(k.scale));
+            const int h = static_cast<int>(k.img.h * std::abs(k.scale));
+            canvas copies(17 * (w + 2), 17 * (h + 2)), exact(17 * (w + 2), 17 * (h + 2));
+            copies.usekernels(kern);
+            exact.usestamps(false);
+            for (canvas* c : {&copies, &exact}) {
+                const int img = c->loadimage(k.img);
+                c->setblend(blend::add);
+                c->setcolor(k.colour.r, k.colour.g, k.colour.b);
+                c->setscale(k.scale, k.scale);
+                // Phase (i, j): the first covered column's centre i/16 px right
+                // of the quad's left edge, the first covered row's (j + 1)/16 px
+                // below its top.
+                for (int j = 0; j < 16; ++j) {
+                    for (int i = 0; i < 16; ++i) {
+                        const float x = (w + 2.0f) * i + 1.5f - i / 16.0f + w / 2.0f;
+                        const float y = (h + 2.0f) * j + 1.5f - (j + 1) / 16.0f + h / 2.0f;
+                        c->drawimage(img, x, y);
+                    }
                 }
             }
-        }
-        for (int y = 0; y < copies.height(); ++y) {
-            for (int x = 0; x < copies.width(); ++x) {
-                ASSERT_EQ(copies.at(x, y), exact.at(x, y))
-                    << k.what << " (" << x << "," << y << ")";
+            for (int y = 0; y < copies.height(); ++y) {
+                for (int x = 0; x < copies.width(); ++x) {
+                    ASSERT_EQ(copies.at(x, y), exact.at(x, y))
+                        << k.what << " (" << x << "," << y << ") with " << nameof(kern);
+                }
             }
-        }
-        // 256 phases drawn, and 81 with a mirror image's partners made.
-        if (k.symmetric) {
-            EXPECT_EQ(copies.stampbytes(), 81 * copy) << k.what;
-        } else {
-            EXPECT_GE(copies.stampbytes(), 256 * copy) << k.what;
+            // A mirror image's partner is made even where it is not drawn.
+            const std::size_t copy = static_cast<std::size_t>(w) * h * k.bytes;
+            if (k.copies == 81) {
+                EXPECT_EQ(copies.stampbytes(), 81 * copy) << k.what;
+            } else {
+                EXPECT_GE(copies.stampbytes(), 256 * copy) << k.what;
+            }
         }
     }
 }
@@ -796,7 +804,11 @@ TEST(Canvas, EveryKernelGivesTheSamePixels) {
                         c.setblend(pick(4) ? blend::add : blend::mask);
                         break;
                     case 1:
-                        c.setcolor(pick(256), pick(256), pick(256));
+                        if (pick(2)) {
+                            c.setcolor(pick(256), pick(256), pick(256));
+                        } else {
+                            c.setcolor(100, 100, 255);  // the particle's, kept in 16 bits
+                        }
                         c.setalpha(real(0, 1));
                         break;
                     case 2: {
