@@ -36,6 +36,7 @@
 #include "game.h"
 #include "sdl.h"
 #include "store.h"
+#include "world.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ void astray(const store& s, sample& out) {
             ++out.nonfinite;
             continue;
         }
-        const float by = std::max({0.0f - v.x, v.x - 1024.0f, 0.0f - v.y, v.y - 766.0f});
+        const float by =
+            std::max({0.0f - v.x, v.x - float(world::width), 0.0f - v.y, v.y - 766.0f});
         if (by > 0) {
             ++out.outside;
             out.beyond = std::max(out.beyond, by);
@@ -574,7 +576,7 @@ int main(int argc, char** argv) {
 
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
-    opened o = opensdl("Driftwell", 1024, 768, want);
+    opened o = opensdl("Driftwell", world::width, world::height, want);
     if (!o.p) {
         std::fprintf(stderr, "frame_bench: back end %s asked for: %s\n", nameof(want),
                      o.why.c_str());
