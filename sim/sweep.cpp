@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "bitcast.h"
 #include "motion.h"
 #include "pairrule.h"
 #include "store.h"
@@ -112,9 +112,9 @@ float widest(const verlet& a) {
 
 /// Whether r holds a's radii, bit for bit.
 bool same(const pairrule::radii& r, const verlet& a) {
-    return std::bit_cast<std::uint32_t>(r.rad1) == std::bit_cast<std::uint32_t>(a.rad1) &&
-           std::bit_cast<std::uint32_t>(r.rad2) == std::bit_cast<std::uint32_t>(a.rad2) &&
-           std::bit_cast<std::uint32_t>(r.rad3) == std::bit_cast<std::uint32_t>(a.rad3);
+    return bitcast<std::uint32_t>(r.rad1) == bitcast<std::uint32_t>(a.rad1) &&
+           bitcast<std::uint32_t>(r.rad2) == bitcast<std::uint32_t>(a.rad2) &&
+           bitcast<std::uint32_t>(r.rad3) == bitcast<std::uint32_t>(a.rad3);
 }
 
 /// How far a's pair rule can reach in x or y, px; never negative, at most the box.
