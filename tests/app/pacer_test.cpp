@@ -130,9 +130,10 @@ struct display {
     double start = 0;
     std::function<double(long)> lag = [](long) { return 0.0; };
 
-    /// The clock at callback k, ms.
+    /// The clock at callback k, ms, wrapping at 2^32 as a real one does.
     std::uint32_t at(long k) const {
-        return static_cast<std::uint32_t>(std::floor(start + double(k) * 1000 / hz + lag(k)));
+        const double t = std::floor(start + double(k) * 1000 / hz + lag(k));
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t));
     }
 };
 
