@@ -41,8 +41,8 @@ bool game::frame() {
     return true;
 }
 
-game::tick game::poll() {
-    if (!pacer_.due()) return tick::idle;
+game::tick game::poll(std::uint32_t beat) {
+    if (!pacer_.due(beat)) return tick::idle;
     if (!compose()) return tick::ended;
     p_.present();
     return tick::shown;

@@ -32,9 +32,10 @@ public:
         ended,  ///< Escape was down: the run is over, and nothing was drawn
     };
     /// For a platform that cannot block between frames (a web page): called from
-    /// each of the display's callbacks, it draws and shows one frame when one is
-    /// due (pacer::due()), never more, and never sleeps.
-    tick poll();
+    /// each of the display's callbacks with the time of the beat it answers (ms,
+    /// on the platform's clock), it draws and shows one frame when one is due
+    /// (pacer::due()), never more, and never sleeps.
+    tick poll(std::uint32_t beat);
 
     store& particles() { return *world_; }
 

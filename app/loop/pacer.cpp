@@ -38,13 +38,15 @@ void pacer::wait() {
     }
 }
 
-bool pacer::due() {
+bool pacer::due(std::uint32_t beat) {
+    if (beaten_ && beat == beat_) return false;  // one frame a beat, however often asked
     int acc = 0;
     const std::uint32_t d = next(acc);
-    const std::uint32_t now = clock_();
-    const std::int32_t late = since(now, d);  // negative: early
+    const std::int32_t late = since(beat, d);  // negative: early
     if (late < -early) return false;
     acc_ = acc;
-    deadline_ = late >= period ? now : d;
+    deadline_ = late >= period ? beat : d;
+    beat_ = beat;
+    beaten_ = true;
     return true;
 }

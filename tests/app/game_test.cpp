@@ -523,17 +523,16 @@ TEST(Poll, DrawsAndShowsAFrameOnlyWhenOneIsDueAndNeverSleeps) {
         SCOPED_TRACE(r.now);
         f.now = r.now;
         f.log.clear();
-        EXPECT_EQ(g.poll(), r.want);
+        EXPECT_EQ(g.poll(r.now), r.want);
         if (r.want == game::tick::idle) {
-            EXPECT_EQ(f.names(), std::vector<std::string>{"millisecs"})
-                << "an idle callback only looks at the clock";
+            EXPECT_TRUE(f.log.empty()) << "an idle callback asks the platform nothing";
             continue;
         }
         ++shown;
         const std::vector<std::string> names = f.names();
         ASSERT_GE(names.size(), 4u);
-        EXPECT_EQ(names[1], "keydown");  // Escape, at the top of the frame
-        EXPECT_EQ(names[2], "cls");
+        EXPECT_EQ(names[0], "keydown");  // Escape, at the top of the frame
+        EXPECT_EQ(names[1], "cls");
         EXPECT_EQ(names.back(), "present");
         EXPECT_EQ(f.calls("present").size(), 1u);
         EXPECT_TRUE(f.calls("delay").empty());
@@ -546,13 +545,11 @@ TEST(Poll, EscapeEndsTheRunAtTheNextDueFrame) {
     fake f;
     game g(f, std::nullopt);
     f.keys = {esc};
-    f.now = 5;
     f.log.clear();
-    EXPECT_EQ(g.poll(), game::tick::idle);  // not yet due: the keyboard is not asked
-    EXPECT_TRUE(f.calls("keydown").empty());
-    f.now = 16;
-    EXPECT_EQ(g.poll(), game::tick::ended);
-    EXPECT_EQ(f.names(), (std::vector<std::string>{"millisecs", "millisecs", "keydown"}));
+    EXPECT_EQ(g.poll(5), game::tick::idle);  // not yet due: the keyboard is not asked
+    EXPECT_TRUE(f.log.empty());
+    EXPECT_EQ(g.poll(16), game::tick::ended);
+    EXPECT_EQ(f.names(), std::vector<std::string>{"keydown"});
 }
 
 }  // namespace

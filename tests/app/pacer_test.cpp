@@ -122,15 +122,14 @@ TEST(Pacer, ClockWrapAround) {
 
 // --- paced by a display's callbacks (a web page) -----------------------------
 
-/// A display calling back `hz` times a second from ms `start`, each callback
-/// reading the clock `lag` ms after its beat (a callback runs a little after
-/// the display's beat, by a varying amount).
+/// A display beating `hz` times a second from ms `start`, each beat's time given
+/// `lag` ms late (rounding, or a browser that times its beats loosely).
 struct display {
     double hz;
     double start = 0;
     std::function<double(long)> lag = [](long) { return 0.0; };
 
-    /// The clock at callback k, ms, wrapping at 2^32 as a real one does.
+    /// The time of beat k, ms, wrapping at 2^32 as a real clock does.
     std::uint32_t at(long k) const {
         const double t = std::floor(start + double(k) * 1000 / hz + lag(k));
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t));
@@ -142,7 +141,7 @@ std::vector<long> callbacks(fakeclock& c, pacer& p, const display& d, long from,
     std::vector<long> started;
     for (long k = from; k < to; ++k) {
         c.now = d.at(k);
-        if (p.due()) started.push_back(k);
+        if (p.due(d.at(k))) started.push_back(k);
     }
     return started;
 }
@@ -224,14 +223,13 @@ TEST(PacerDue, ALongFrameIsNotMadeUp) {
     fakeclock c(0);
     pacer p = c.make();
     ASSERT_EQ(callbacks(c, p, d, 1, 11).size(), 10u);
-    c.now = d.at(11) + 40;  // the callback came 40 ms late
-    EXPECT_TRUE(p.due());
-    // Frames started at 60 Hz from here: one each callback, not two in one.
+    EXPECT_TRUE(p.due(d.at(13)));  // the two beats between were missed
+    // Frames from here at 60 Hz: one each beat, whatever the lateness left, and
+    // never two for one beat.
     int shown = 0;
     for (long k = 14; k < 74; ++k) {
-        c.now = d.at(k);
-        shown += p.due();
-        EXPECT_FALSE(p.due()) << "asked again in the same callback, at " << c.now;
+        shown += p.due(d.at(k));
+        EXPECT_FALSE(p.due(d.at(k))) << "asked again for the same beat, " << d.at(k);
     }
     EXPECT_NEAR(shown, 60, 1);
 }
