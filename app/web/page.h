@@ -13,9 +13,16 @@
 
 class page final : public platform {
 public:
-    /// A black drawing area of world::width x world::height px.
+    /// A black drawing area of world::width x world::height px, sized on the page
+    /// and fed with the page's input from now on.
     page();
+    ~page() override;
+    page(const page&) = delete;
+    page& operator=(const page&) = delete;
 
+    /// The page the script's input goes to (page.cpp's driftwell_key() and the
+    /// like): the one made last, nullptr before.
+    static page* shown() { return shown_; }
     /// What the page's script feeds: keys, buttons, the pointer, focus.
     input& events() { return in_; }
 
@@ -37,10 +44,16 @@ public:
     int mousex() override { return in_.x(); }
     int mousey() override { return in_.y(); }
     std::uint32_t millisecs() override;
+    /// A time on the page's clock (performance.now()'s, as the display's callbacks
+    /// are given their beat's), ms, as millisecs() gives it.
+    static std::uint32_t msof(double t) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t));
+    }
     /// Returns at once: a page cannot sleep, and the display's callbacks pace it.
     void delay(int) override {}
 
 private:
+    static page* shown_;
     canvas c_;
     input in_;
     std::vector<std::uint8_t> rgba_;  ///< rows as the <canvas> takes them, R G B A
