@@ -35,6 +35,7 @@
 #include "devices.h"
 #include "figures.h"
 #include "game.h"
+#include "relay.h"
 #include "script.h"
 #include "sdl.h"
 #include "store.h"
@@ -105,20 +106,18 @@ double vm(const char* field) {
 /// figures. Escape is also down when a real Escape is pressed in the window. A
 /// soak repeats the script every 3600 frames; the store stays full at the
 /// pouring cap after the first pour.
-class scripted final : public platform {
+class scripted final : public relay {
 public:
     /// `frames` in all, the script repeated every `cycle` frames. With `each`, the
     /// samples are handed to it and dropped at the end of every cycle, so that a
     /// long run keeps no more than one cycle of them; otherwise all are kept.
     scripted(platform& real, long frames, long cycle,
              std::function<void(const std::vector<sample>&)> each = {})
-        : real_(real), frames_(frames), cycle_(cycle), each_(std::move(each)) {
+        : relay(real, frames, cycle), each_(std::move(each)) {
         samples_.reserve(static_cast<std::size_t>(each_ ? cycle : frames));
     }
 
     void watch(const store& s) { store_ = &s; }
-
-    int loadimage(const image& img) override { return real_.loadimage(img); }
 
     void cls() override {
         f_ = {};
@@ -127,66 +126,14 @@ public:
             cpuprev_ = cpums();
             cpustarted_ = true;
         }
-        phase_ = phaseof(done_ % cycle_, cycle_);
-        move();
+        begin();
         real_.cls();
-    }
-    void setblend(blend b) override {
-        drawing();
-        real_.setblend(b);
-    }
-    void setcolor(int r, int g, int b) override {
-        drawing();
-        real_.setcolor(r, g, b);
-    }
-    void setalpha(float a) override {
-        drawing();
-        real_.setalpha(a);
-    }
-    void setscale(float sx, float sy) override {
-        drawing();
-        real_.setscale(sx, sy);
-    }
-    void drawimage(int img, float x, float y) override {
-        drawing();
-        real_.drawimage(img, x, y);
-    }
-    void drawline(float x1, float y1, float x2, float y2) override {
-        drawing();
-        real_.drawline(x1, y1, x2, y2);
-    }
-    void plot(float x, float y) override {
-        drawing();
-        real_.plot(x, y);
-    }
-    void drawtext(std::string_view text, float x, float y) override {
-        drawing();
-        real_.drawtext(text, x, y);
-        ++f_.texts;
     }
     void present() override {
         f_.pstart = stopwatch::now();
         real_.present();
         f_.pend = stopwatch::now();
         finish();
-    }
-
-    bool keydown(int vk) override {
-        const bool real = ask([&] { return real_.keydown(vk); });
-        if (vk == vk::escape) return real || done_ >= frames_;
-        return keyheld(vk, phase_);
-    }
-    bool mousedown(int button) override {
-        ask([&] { return real_.mousedown(button); });
-        return held(button, phase_);
-    }
-    int mousex() override {
-        ask([&] { return real_.mousex() != 0; });
-        return x_;
-    }
-    int mousey() override {
-        ask([&] { return real_.mousey() != 0; });
-        return y_;
     }
 
     std::uint32_t millisecs() override {
@@ -218,27 +165,17 @@ private:
         bool drawset = false, drawnset = false;
         int texts = 0;     ///< drawtext calls so far
         double slept = 0;  ///< ms inside delay()
-        double input = 0;  ///< ms inside SDL's input queries
     };
 
-    /// Puts an input query to SDL, which takes in the window's events; its answer.
-    template <class query>
-    bool ask(query q) {
-        const auto t = stopwatch::now();
-        const bool answer = q();
-        f_.input += ms(t, stopwatch::now());
-        return answer;
-    }
+    double now() override { return ms(stopwatch::time_point{}, stopwatch::now()); }
 
-    void drawing() {
+    void drawing() override {
         if (!f_.drawset) {
             f_.draw = stopwatch::now();
             f_.drawset = true;
         }
     }
-
-    /// The pointer for frame done_ (script.h).
-    void move() { movepointer(done_ % cycle_, cycle_, x_, y_); }
+    void texted() override { ++f_.texts; }
 
     void finish() {
         if (!f_.drawset) f_.draw = f_.pstart;
@@ -248,7 +185,7 @@ private:
         s.drawing = ms(f_.draw, f_.drawn);
         s.present = ms(f_.pstart, f_.pend);
         s.work = ms(f_.cls, f_.pend) - f_.slept;
-        s.input = f_.input;
+        s.input = input_;
         const double c = cpums();
         s.cpu = c - cpuprev_;
         cpuprev_ = c;
@@ -263,15 +200,8 @@ private:
         }
     }
 
-    platform& real_;
-    const long frames_;
-    const long cycle_;  ///< frames in one run of the script
     const std::function<void(const std::vector<sample>&)> each_;
     const store* store_ = nullptr;
-
-    long done_ = 0;  ///< frames presented
-    phase phase_ = pour;
-    int x_ = 0, y_ = 0;  ///< the scripted pointer, px
 
     landmarks f_;
     std::vector<sample> samples_;
