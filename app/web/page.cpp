@@ -20,6 +20,7 @@ page::page()
     : c_(world::width, world::height),
       rgba_(static_cast<std::size_t>(world::width) * world::height * 4) {
     sizepage(world::width, world::height);
+    present();  // black, before the first frame
     shown_ = this;
 }
 

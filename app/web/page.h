@@ -13,8 +13,8 @@
 
 class page final : public platform {
 public:
-    /// A black drawing area of world::width x world::height px, sized on the page
-    /// and fed with the page's input from now on.
+    /// A drawing area of world::width x world::height px, sized on the page and
+    /// shown black, and fed with the page's input from now on.
     page();
     ~page() override;
     page(const page&) = delete;
