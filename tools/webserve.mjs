@@ -54,6 +54,10 @@ export function serve(root, port = 0) {
       'Content-Type': types[extname(file)] || 'application/octet-stream',
       'Content-Length': body.length,
       'Cache-Control': 'no-cache',
+      // Isolated from other origins, which the page never uses: its clock,
+      // performance.now(), is then fine to microseconds (the benchmark's stopwatch).
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
     });
     res.end(req.method === 'HEAD' ? undefined : body);
   });
