@@ -76,6 +76,22 @@ function pagewith(name, bytes) {
   return folder;
 }
 
+/// Opens the page and waits for its first frame; the page, what it logged, and
+/// where its drawing area is.
+async function started(url = server.url, view = undefined) {
+  const { page, seen } = await open(browser, url, view);
+  await running(page);
+  return { page, seen, box: await area(page) };
+}
+
+/// Moves the mouse to drawing-area point (x, y) and presses a button there.
+async function press(page, box, x, y, button = 'left') {
+  const p = at(box, x, y);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down({ button });
+  return p;
+}
+
 test('the page loads from its own origin alone, without a console error, and draws', async () => {
   const { page, seen } = await open(browser, server.url);
   const c = await running(page);
@@ -99,15 +115,11 @@ test('the page loads from its own origin alone, without a console error, and dra
 });
 
 test('a heap poured, pulled and streaked', async (t) => {
-  const { page } = await open(browser, server.url);
-  await running(page);
-  const box = await area(page);
+  const { page, box } = await started();
   let rest;
 
   await t.test('the left button pours particles that gather blue on the floor', async () => {
-    const from = at(box, 200, 150);
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
+    await press(page, box, 200, 150);
     for (let x = 200; x <= 800; x += 10) {  // across the middle, 10 px a step
       const to = at(box, x, 150);
       await page.mouse.move(to.x, to.y);
@@ -130,9 +142,7 @@ test('a heap poured, pulled and streaked', async (t) => {
   });
 
   await t.test('the right button pulls them up to the pointer', async () => {
-    const to = at(box, 800, 200);
-    await page.mouse.move(to.x, to.y);
-    await page.mouse.down({ button: 'right' });
+    await press(page, box, 800, 200, 'right');
     await sleep(1500);
     const pulled = await shot(page, 'pulling');
     await page.mouse.up({ button: 'right' });
@@ -166,12 +176,8 @@ test('a heap poured, pulled and streaked', async (t) => {
 });
 
 test('a drag released outside the drawing area ends the pour', async () => {
-  const { page } = await open(browser, server.url, { width: 1200, height: 900 });
-  await running(page);
-  const box = await area(page);
-  const from = at(box, 500, 300);
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
+  const { page, box } = await started(server.url, { width: 1200, height: 900 });
+  await press(page, box, 500, 300);
   await sleep(300);
   await page.mouse.move(box.x - 40, box.y + 300, { steps: 5 });  // left of the area
   await sleep(1000);
@@ -190,12 +196,8 @@ test('a drag released outside the drawing area ends the pour', async () => {
 });
 
 test('losing the focus lets go of a held button', async () => {
-  const { page } = await open(browser, server.url);
-  await running(page);
-  const box = await area(page);
-  const p = at(box, 300, 300);
-  await page.mouse.move(p.x, p.y);
-  await page.mouse.down();
+  const { page, box } = await started();
+  await press(page, box, 300, 300);
   await sleep(500);
   assert.ok(counters(await shot(page)).count > 5);
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));  // as switching away does
@@ -207,13 +209,11 @@ test('losing the focus lets go of a held button', async () => {
 });
 
 test('the right-click menu, middle-click scrolling and drags over the page do nothing', async () => {
-  const { page } = await open(browser, server.url);
-  await running(page);
+  const { page, box } = await started();
   await page.evaluate(() => {
     window.menus = [];
     window.addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));
   });
-  const box = await area(page);
   const p = at(box, 600, 400);
   await page.mouse.click(p.x, p.y, { button: 'right' });
   // A right drag let go outside the area.
@@ -237,12 +237,8 @@ test('the right-click menu, middle-click scrolling and drags over the page do no
 });
 
 test('Escape ends the run and the page says how to start again', async () => {
-  const { page } = await open(browser, server.url);
-  await running(page);
-  const box = await area(page);
-  const p = at(box, 512, 300);
-  await page.mouse.move(p.x, p.y);
-  await page.mouse.down();
+  const { page, box } = await started();
+  await press(page, box, 512, 300);
   await sleep(500);
   await page.mouse.up();
   assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
@@ -321,14 +317,10 @@ test('without its sprite file the page draws the built-in disc and says why', as
   /// Pours a few particles at a time, 60 px apart, just above the floor, and lets
   /// them settle there; the widths of their pictures just above it.
   async function settled(url, name) {
-    const { page, seen } = await open(browser, url);
-    await running(page);
-    const box = await area(page);
-    let p = at(box, 100, 740);
-    await page.mouse.move(p.x, p.y);
-    await page.mouse.down();
+    const { page, seen, box } = await started(url);
+    await press(page, box, 100, 740);
     for (let x = 100; x <= 900; x += 60) {
-      p = at(box, x, 740);
+      const p = at(box, x, 740);
       await page.mouse.move(p.x, p.y);
       await sleep(34);
     }
@@ -353,8 +345,7 @@ test('without its sprite file the page draws the built-in disc and says why', as
 
   await t.test('a file that is no BMP is refused the same way', async () => {
     const bad = await serve(pagewith('bad', Buffer.from('<html>not a picture</html>')));
-    const { page, seen } = await open(browser, bad.url);
-    await running(page);
+    const { page, seen } = await started(bad.url);
     await page.close();
     bad.close();
     assert.ok(seen.console.some((m) => /^driftwell: blob\.bmp: .+; drawing a plain disc instead$/
