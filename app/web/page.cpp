@@ -6,8 +6,8 @@
 #include "world.h"
 
 namespace {
-/// Puts `rows` rows of R G B A pixels at `px` (the module's memory) on the page's
-/// <canvas>, from row `first` down.
+/// Puts rows [first, first + rows) of the whole drawing area's R G B A pixels,
+/// at `px` in the module's memory, on the page's <canvas>.
 EM_JS(void, showrows, (const std::uint8_t* px, int first, int rows),
       { Module["driftwellShow"](px, first, rows); });
 /// Sizes the page's <canvas>, px.
@@ -35,8 +35,7 @@ void page::present() {
             torgba(c_.pixels() + static_cast<std::size_t>(y) * c_.pitch(), w,
                    rgba_.data() + static_cast<std::size_t>(y) * w * 4);
         }
-        showrows(rgba_.data() + static_cast<std::size_t>(b.first) * w * 4, b.first,
-                 b.last - b.first);
+        showrows(rgba_.data(), b.first, b.last - b.first);
     }
 }
 

@@ -35,10 +35,16 @@
     document.documentElement.style.setProperty('--aspect', String(w / h));
   };
 
-  // Rows of R G B A pixels from the module's memory, from row `first` down.
+  // Rows [first, first + rows) of the whole area's R G B A pixels at `at` in the
+  // module's memory. The ImageData over them is made once (again only if the
+  // memory moves), so that showing a frame allocates nothing.
+  let shown = null;
   Module['driftwellShow'] = (at, first, rows) => {
-    const px = new Uint8ClampedArray(HEAPU8.buffer, at, screen.width * rows * 4);
-    context.putImageData(new ImageData(px, screen.width, rows), 0, first);
+    const w = screen.width, h = screen.height;
+    if (!shown || shown.data.buffer !== HEAPU8.buffer || shown.data.byteOffset !== at) {
+      shown = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, w * h * 4), w, h);
+    }
+    context.putImageData(shown, 0, 0, 0, first, w, rows);
   };
 
   let ended = false;
