@@ -44,14 +44,15 @@ figures summarise(const std::vector<sample>& all, std::size_t from, std::size_t 
 }
 
 void printrow(const char* name, const figures& f) {
-    char cpu[16] = "     -";  // not known (a page cannot see its process's CPU time)
+    // "-" for what was not measured (a page cannot see its process's CPU time).
+    char cpu[16] = "     -", in[16] = "     -";
     if (f.cpu >= 0) std::snprintf(cpu, sizeof cpu, "%6.2f", f.cpu);
+    if (f.in50 >= 0) std::snprintf(in, sizeof in, "%6.2f", f.in50);
     std::printf(
         "%-8s %6ld %5d  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %5ld  "
-        "%s "
-        " %6.2f\n",
+        "%s  %s\n",
         name, f.frames, f.particles, f.sim50, f.sim99, f.draw50, f.draw99, f.pres50, f.pres99,
-        f.dp50, f.dp99, f.work50, f.work99, f.late, cpu, f.in50);
+        f.dp50, f.dp99, f.work50, f.work99, f.late, cpu, in);
 }
 
 void printheader() {

@@ -14,7 +14,7 @@ struct sample {
     double drawing = 0;  ///< the particles and the counters
     double present = 0;  ///< the present() call
     double work = 0;     ///< cls() to the end of present(), less the pacer's sleep
-    double input = 0;    ///< inside the input queries (part of sim and drawing)
+    double input = 0;    ///< inside the input queries (part of sim and drawing); < 0 untimed
     double cpu = 0;      ///< process CPU time since the previous frame ended; < 0 unknown
     int particles = 0;   ///< in the store when the frame ended
     int nonfinite = 0;   ///< of those, with a position that is not finite
@@ -31,7 +31,7 @@ struct figures {
     double sim50 = 0, sim99 = 0, draw50 = 0, draw99 = 0, pres50 = 0, pres99 = 0;
     double dp50 = 0, dp99 = 0;  ///< drawing + present
     double work50 = 0, work99 = 0;
-    double in50 = 0;  ///< input queries
+    double in50 = 0;  ///< input queries; < 0 untimed
     long late = 0;    ///< frames whose work outran the slot
     double cpu = 0;   ///< mean ms a frame; < 0 unknown
 };

@@ -113,7 +113,7 @@ public:
     /// long run keeps no more than one cycle of them; otherwise all are kept.
     scripted(platform& real, long frames, long cycle,
              std::function<void(const std::vector<sample>&)> each = {})
-        : relay(real, frames, cycle), each_(std::move(each)) {
+        : relay(real, frames, cycle, true), each_(std::move(each)) {
         samples_.reserve(static_cast<std::size_t>(each_ ? cycle : frames));
     }
 

@@ -1,6 +1,7 @@
 // frame_bench's script over a real platform: every call passes on to it, but
 // the devices answer what the script (script.h) holds; the real input queries
-// are still made, and timed, so that their cost stays inside the figures. The
+// are still made, so that their cost stays inside the figures, and timed where
+// they do more than read memory (SDL's take in the window's events). The
 // desktop's frame_bench and the browser's derive their stopwatches from it and
 // say when a frame begins and what their clock is.
 #pragma once
@@ -10,8 +11,11 @@
 
 class relay : public platform {
 public:
-    /// `frames` in all, the script repeated every `cycle` frames.
-    relay(platform& real, long frames, long cycle) : real_(real), frames_(frames), cycle_(cycle) {}
+    /// `frames` in all, the script repeated every `cycle` frames; the input
+    /// queries timed or not. (A page's only read memory, and two readings of its
+    /// clock, a call out to JavaScript each, would cost more than the query.)
+    relay(platform& real, long frames, long cycle, bool timed)
+        : real_(real), frames_(frames), cycle_(cycle), timed_(timed) {}
 
     int loadimage(const image& img) override { return real_.loadimage(img); }
     void cls() override { real_.cls(); }
@@ -92,13 +96,15 @@ protected:
     long done_ = 0;     ///< frames presented
     phase phase_ = pour;
     int x_ = 0, y_ = 0;  ///< the scripted pointer, px
-    double input_ = 0;   ///< ms inside the real input queries this frame
+    const bool timed_;
+    double input_ = 0;  ///< ms inside the real input queries this frame, if timed
 
 private:
     /// Puts an input query to the real platform (which may take in its events);
     /// its answer.
     template <class query>
     bool ask(query q) {
+        if (!timed_) return q();
         const double t = now();
         const bool answer = q();
         input_ += now() - t;

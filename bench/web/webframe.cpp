@@ -42,7 +42,7 @@ EM_JS(int, isolated, (), { return self.crossOriginIsolated ? 1 : 0; });
 /// the frame's landmarks; drawing, clock and present pass through.
 class scripted final : public relay {
 public:
-    scripted(page& real, long frames) : relay(real, frames, frames) {
+    scripted(page& real, long frames) : relay(real, frames, frames, false) {
         samples_.reserve(static_cast<std::size_t>(frames));
         starts_.reserve(static_cast<std::size_t>(frames));
     }
@@ -98,7 +98,7 @@ private:
         s.drawing = f_.drawn - f_.draw;
         s.present = f_.pend - f_.pstart;
         s.work = f_.pend - f_.cls;  // no sleep: the display's callbacks pace the page
-        s.input = input_;
+        s.input = -1;               // not timed (relay.h)
         s.cpu = -1;
         s.particles = store_ ? store_->vcount : 0;
         samples_.push_back(s);
