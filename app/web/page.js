@@ -47,11 +47,13 @@
     context.putImageData(shown, 0, 0, 0, first, w, rows);
   };
 
-  let ended = false;
   Module['driftwellEnded'] = () => {
-    ended = true;
-    document.body.classList.add('ended');
     document.getElementById('ended').hidden = false;
+  };
+  // A browser that cannot run the module (no WebAssembly, or none with SIMD)
+  // gets a line on the page rather than a black area.
+  Module['onAbort'] = () => {
+    document.getElementById('failed').hidden = false;
   };
 
   // The pointer, in drawing-area px: the canvas may be shown smaller than it is.

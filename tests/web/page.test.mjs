@@ -67,12 +67,12 @@ function near(p, x, y, r) {
   return n;
 }
 
-/// The same page folder without its sprite, or with `bytes` as the sprite.
-function pagewith(name, bytes) {
+/// The same page folder without file `file`, or with `bytes` in it.
+function pagewith(name, file, bytes) {
   const folder = join(scratch, name);
   cpSync(pagefolder, folder, { recursive: true });
-  rmSync(join(folder, 'blob.bmp'));
-  if (bytes) writeFileSync(join(folder, 'blob.bmp'), bytes);
+  rmSync(join(folder, file));
+  if (bytes) writeFileSync(join(folder, file), bytes);
   return folder;
 }
 
@@ -331,7 +331,7 @@ test('without its sprite file the page draws the built-in disc and says why', as
     return { widths: runs(picture, 757), seen };
   }
   const sprite = await settled(server.url, 'sprites-apart');
-  const missing = await serve(pagewith('missing'));
+  const missing = await serve(pagewith('missing', 'blob.bmp'));
   const disc = await settled(missing.url, 'discs-apart');
   missing.close();
   const line = 'driftwell: blob.bmp: missing (HTTP 404); drawing a plain disc instead';
@@ -344,11 +344,22 @@ test('without its sprite file the page draws the built-in disc and says why', as
             `sprite widths ${sprite.widths}, disc widths ${disc.widths}`);
 
   await t.test('a file that is no BMP is refused the same way', async () => {
-    const bad = await serve(pagewith('bad', Buffer.from('<html>not a picture</html>')));
+    const bad = await serve(pagewith('bad', 'blob.bmp', Buffer.from('<html>not a picture</html>')));
     const { page, seen } = await started(bad.url);
     await page.close();
     bad.close();
     assert.ok(seen.console.some((m) => /^driftwell: blob\.bmp: .+; drawing a plain disc instead$/
                                           .test(m.text)), JSON.stringify(seen.console));
   });
+});
+
+test('a browser that cannot run the module gets a line saying so', async () => {
+  // A module no browser can compile stands in for a browser that cannot run it.
+  const broken = await serve(pagewith('broken', 'driftwell.wasm', Buffer.from('not WebAssembly')));
+  const { page } = await open(browser, broken.url);
+  await page.waitForSelector('#failed:not([hidden])', { timeout: 5000 });
+  assert.match(await page.$eval('#failed', (e) => e.innerText), /cannot run in this browser/);
+  assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
+  await page.close();
+  broken.close();
 });
