@@ -6,11 +6,13 @@
 //   node tests/web/bench.mjs [--frames N] [--loads N] [--profile]
 // --frames N   frames of the script (default 3600, a minute)
 // --loads N    times the page is opened to time its first frame (default 5)
-// --profile    also trace 5 s of the pull phase in a second run and say where
-//              each thread of Chromium spends a frame
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+// --profile    also trace 5 s of the pull phase in a second run, say where each
+//              thread of Chromium spends a frame, and keep the trace as
+//              build/web-artifacts/bench-trace.json (Perfetto or chrome://tracing
+//              open it)
+import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromium, open, pagefolder, root, serve, sleep } from './chromium.mjs';
+import { artifacts, chromium, open, pagefolder, root, serve, sleep } from './chromium.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -147,7 +149,7 @@ function summary(trace) {
   for (const [key, t] of rows.slice(0, 8)) {
     const [pid] = key.split(':');
     const name = `${procs.get(Number(pid)) || pid} / ${names.get(key) || key}`;
-    const top = [...t.by].sort((a, b) => b[1] - a[1]).slice(0, 8)
+    const top = [...t.by].sort((a, b) => b[1] - a[1]).slice(0, 14)
       .map(([n, d]) => `${n} ${(d / 1000 / frames).toFixed(3)}`);
     console.log(`  ${name}: busy ${(t.busy / 1000 / frames).toFixed(3)}\n    ${top.join('\n    ')}`);
   }
@@ -161,7 +163,12 @@ try {
   sizes();
   await firstframes(browser, product.url);
   await run(browser, bench.url, false);
-  if (profile) summary(await run(browser, bench.url, true));
+  if (profile) {
+    const trace = await run(browser, bench.url, true);
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(join(artifacts, 'bench-trace.json'), JSON.stringify(trace));
+    summary(trace);
+  }
 } finally {
   await browser.close();
   product.close();
