@@ -190,7 +190,8 @@ test('a drag released outside the drawing area ends the pour', async () => {
   await sleep(1000);
   const p = await shot(page, 'released-outside');
   assert.equal(counters(p).count, released, 'no pouring after the release outside');
-  // What was poured outside came in at the left wall.
+  // What was poured outside the left edge came in there, at the wall (and flies
+  // off to the right, as the wall leaves its previous position outside).
   assert.ok(lit(p, 40).n > 0);
   await page.close();
 });
