@@ -23,10 +23,13 @@ const kernelset* kernelsof(kernel k) {
         case kernel::avx2:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2") ? &avx2kernels : nullptr;
-#else
+#endif
+#if DRIFTWELL_WASMSIMD
+        case kernel::simd128:
+            return &simd128kernels;
+#endif
         default:
             break;
-#endif
     }
     return nullptr;
 }
@@ -68,6 +71,8 @@ const char* nameof(kernel k) {
             return "sse2";
         case kernel::avx2:
             return "avx2";
+        case kernel::simd128:
+            return "simd128";
     }
     return "?";
 }
@@ -80,6 +85,7 @@ kernel canvas::best() {
     // AVX2 is no faster: a frame of the heap took as much CPU time with it as
     // with SSE2, give or take 10 % either way from run to run (canvas_bench's
     // alternation). The sprites' sums wait on memory, not on arithmetic.
+    if (supports(kernel::simd128)) return kernel::simd128;
     return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;
 }
 

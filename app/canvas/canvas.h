@@ -23,10 +23,11 @@
 #include "stamps.h"
 
 /// Which inner loops the canvas runs; every choice gives the same pixels. AVX2
-/// is there to be measured (canvas_bench) but is not chosen by itself.
-enum class kernel { scalar, sse2, avx2 };
-constexpr kernel allkernels[] = {kernel::scalar, kernel::sse2, kernel::avx2};
-/// "scalar", "sse2" or "avx2".
+/// is there to be measured (canvas_bench) but is not chosen by itself; SIMD128
+/// is WebAssembly's.
+enum class kernel { scalar, sse2, avx2, simd128 };
+constexpr kernel allkernels[] = {kernel::scalar, kernel::sse2, kernel::avx2, kernel::simd128};
+/// "scalar", "sse2", "avx2" or "simd128".
 const char* nameof(kernel k);
 
 class canvas : public screen {
@@ -78,7 +79,8 @@ public:
     std::vector<band> takechanged();
 
     /// The kernels in use: unless told otherwise the fastest this processor
-    /// has (SSE2 on x86-64, the scalar ones elsewhere).
+    /// has (SSE2 on x86-64, SIMD128 in a WebAssembly module built with it, the
+    /// scalar ones elsewhere).
     kernel kernels() const { return kernel_; }
     /// Uses kernels k from now on; false, changing nothing, when the processor
     /// cannot run them.
