@@ -14,7 +14,8 @@
 # Wine is called through its 64-bit loader (Debian's `wine` script only adds a hint
 # about the missing 32-bit half). Mono and Gecko are not wanted: without them the
 # first start asks no questions. Nor is the menu builder, which would write
-# start-menu folders into the home folder.
+# start-menu folders, menu entries and icons into the home folder for every
+# shortcut a program makes. (Overrides of different modes are separated by ';'.)
 #
 # A session is kept up between programs (wineserver -p), and its services, which
 # live as long as it does, are started by wineboot with nothing of the caller's to
@@ -27,7 +28,7 @@ wine=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver64}
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 : "${WINEDEBUG:=-all}"
-: "${WINEDLLOVERRIDES:=mscoree,mshtml=,winemenubuilder.exe=d}"
+: "${WINEDLLOVERRIDES:=mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 serve() {
