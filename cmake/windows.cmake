@@ -1,8 +1,8 @@
 # Driftwell for Windows: driftwell.exe's resources (its icon, version details and
-# manifest, from windows/) and the zip it travels in, made by `cpack` in the build
-# folder (tools/windows does). The program's other Windows settings, and SDL2.dll
-# beside it, are in app/CMakeLists.txt. Included from cmake/packaging.cmake,
-# before CPack.
+# manifest, from windows/) and the packages it travels in, made by `cpack` in the
+# build folder (tools/windows does): the zip, its portable form, and the installer.
+# The program's other Windows settings, and SDL2.dll beside it, are in
+# app/CMakeLists.txt. Included from cmake/packaging.cmake, before CPack.
 
 # mkicon runs here, on the build machine, so it is built for that: by this project
 # configured once more, with the build machine's own compiler, into host/ (tests
@@ -41,9 +41,27 @@ find_file(DRIFTWELL_SDL2_LICENSE LICENSE.txt REQUIRED NO_DEFAULT_PATH
           PATHS ${SDL2_DIR}/../../../share/licenses/SDL2)
 install(FILES ${DRIFTWELL_SDL2_LICENSE} DESTINATION . RENAME SDL2.LICENSE.txt)
 
-# The zip; cmake/packaging.cmake sets what every package shares and includes CPack.
-set(CPACK_GENERATOR ZIP)
-# The zip's name, also its top folder; the tests unpack it (include(CPack) leaves
-# CPACK_PACKAGE_FILE_NAME naming the source package).
+# `cpack` makes both; cmake/packaging.cmake sets what every package shares.
+set(CPACK_GENERATOR ZIP NSIS)
+# Their names, each with a file of its own. The zip's is also its top folder; the
+# tests unpack it (include(CPack) leaves CPACK_PACKAGE_FILE_NAME naming the source
+# package). CPack reads the installer's name from the file below as it makes it.
 set(DRIFTWELL_ZIP_NAME driftwell-windows)
+set(DRIFTWELL_INSTALLER_NAME driftwell-windows-setup)
 set(CPACK_PACKAGE_FILE_NAME ${DRIFTWELL_ZIP_NAME})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack-names.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "@DRIFTWELL_INSTALLER_NAME@")
+endif()
+]])
+
+# The installer: windows/NSIS.template.in, run through makensis (Debian's nsis).
+# One name, with no version in it, for the folder, the Start-menu shortcut and
+# the entry in Settings > Apps, so that a later version takes their place.
+set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/windows)
+set(CPACK_NSIS_PACKAGE_NAME Driftwell)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Driftwell)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Driftwell)
+set(CPACK_NSIS_MUI_ICON ${ico})
+set(CPACK_NSIS_MUI_UNIICON ${ico})
