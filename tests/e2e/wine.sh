@@ -7,6 +7,8 @@
 #   wine.sh open          starts a session on the X server named by DISPLAY
 #   wine.sh run PROGRAM [ARGUMENT...]
 #                         runs PROGRAM in it, as the very process that called this
+#   wine.sh wait          waits until every Wine process in the prefix has ended
+#                         of itself (with no session kept up)
 #   wine.sh close         ends the session and every Wine process in it
 # WINEPREFIX names the prefix. One not made yet is made by whatever runs in it
 # first, which takes several seconds: better made beforehand, with init. A prefix
@@ -59,12 +61,15 @@ run)
   shift
   exec "$wine" "$@"
   ;;
+wait)
+  "$wineserver" -w
+  ;;
 close)
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w
   ;;
 *)
-  echo "usage: wine.sh init|serve|open|run PROGRAM [ARGUMENT...]|close" >&2
+  echo "usage: wine.sh init|serve|open|run PROGRAM [ARGUMENT...]|wait|close" >&2
   exit 2
   ;;
 esac
