@@ -65,3 +65,4 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY Driftwell)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Driftwell)
 set(CPACK_NSIS_MUI_ICON ${ico})
 set(CPACK_NSIS_MUI_UNIICON ${ico})
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")  # the smallest download

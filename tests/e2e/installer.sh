@@ -78,10 +78,12 @@ if [ "$way" = install ]; then
         fail "$installer is older than $build/app/driftwell.exe: make it again with cpack"
     rm -rf "$dest"
     mkdir -p "$dest"
-    # Any earlier version will do: this one differs in its number.
+    # Any earlier version will do: this one differs in its number (and, made
+    # faster, in its compression).
     earlier=0.0.0
     (cd "$dest" && cpack --config "$build/CPackConfig.cmake" -G NSIS \
-        -D CPACK_PACKAGE_VERSION=$earlier -B "$dest/earlier") >"$dest/cpack.log" 2>&1 ||
+        -D CPACK_PACKAGE_VERSION=$earlier -D CPACK_NSIS_COMPRESSOR=zlib -B "$dest/earlier") \
+        >"$dest/cpack.log" 2>&1 ||
         { cat "$dest/cpack.log" >&2; fail "cpack could not make the earlier installer"; }
 
     sh "$winesh" init
