@@ -9,6 +9,7 @@
 #include "identity.h"
 #include "sdl.h"
 #include "startdir.h"
+#include "world.h"
 
 namespace {
 constexpr const char* spritefile = "blob.bmp";  ///< beside the program
@@ -36,7 +37,7 @@ int main() {
     const bool home = startdir();
 
     nameapp();  // the window class the desktop entry names
-    opened o = opensdl("Driftwell", 1024, 768);
+    opened o = opensdl("Driftwell", world::width, world::height);
     if (!o.p) {
         std::fprintf(stderr, "driftwell: %s\n", o.why.c_str());
         return 1;

@@ -22,11 +22,12 @@
 #include "disc.h"
 #include "draw.h"
 #include "heap.h"
+#include "world.h"
 
 namespace {
 
-constexpr int areaw = 1024;  ///< drawing area, px
-constexpr int areah = 768;
+constexpr int areaw = world::width;  ///< drawing area, px
+constexpr int areah = world::height;
 
 /// The same particles on the move: each displaced by up to 3 px, so that its
 /// streak is up to 9 px long.

@@ -33,17 +33,20 @@
 
 #include "bmp.h"
 #include "devices.h"
+#include "figures.h"
 #include "game.h"
 #include "proc.h"
+#include "relay.h"
+#include "script.h"
 #include "sdl.h"
 #include "store.h"
+#include "world.h"
 
 namespace {
 
 using stopwatch = std::chrono::steady_clock;
 
-constexpr double slot = 1000.0 / 60;  ///< ms, one frame's share of a second
-constexpr float spritescale = 1.5f;   ///< the drawn sprite's size over its pixel size
+constexpr float spritescale = 1.5f;  ///< the drawn sprite's size over its pixel size
 
 /// ms from a to b.
 double ms(stopwatch::time_point a, stopwatch::time_point b) {
@@ -57,54 +60,6 @@ double cpums() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// The script. A run of n frames (in a soak, each minute of it) is cut into four
-// phases by frame number:
-//
-//   pour     [0, 0.30 n)      left button held, the pointer sweeping to and fro
-//                             across the width at y = 150, about 8 px a frame.
-//                             One particle a frame from the second frame on, so
-//                             1000 are in by frame 1001: n >= 3337 fills the
-//                             store (the default 3600 pours for 1080 frames).
-//   settled  [0.30 n, 0.55 n) nothing held: the heap comes to rest on the floor.
-//   pull     [0.55 n, 0.80 n) right button held, the pointer circling (radius
-//                             200 px about (512, 450), a turn every 3 s): the
-//                             heap is dragged up into a moving clump.
-//   streaks  [0.80 n, n)      V held: streaks while the clump falls back.
-//
-// A frame is counted at its cls(); every input query after it answers for that
-// frame. Escape is answered down once the run's frames are done (or when a real
-// Escape is pressed in the window), so game::run() returns. A soak repeats the
-// script every 3600 frames; the store stays full at the pouring cap after the
-// first pour.
-enum phase { pour, settled, pull, streaks, phases };
-constexpr std::array<const char*, phases> phasenames{"pour", "settled", "pull", "streaks"};
-
-/// The first frame of phase p in a run of n frames.
-long phasestart(int p, long n) {
-    constexpr std::array<long, phases> percent{0, 30, 55, 80};
-    return n * percent[static_cast<std::size_t>(p)] / 100;
-}
-
-phase phaseof(long frame, long n) {
-    int p = streaks;
-    while (p > pour && frame < phasestart(p, n)) --p;
-    return static_cast<phase>(p);
-}
-
-/// One frame's times, ms.
-struct sample {
-    double sim = 0;      ///< cls() to the first drawing call: pour, pull, sweep
-    double drawing = 0;  ///< the particles and the counters
-    double present = 0;  ///< the present() call
-    double work = 0;     ///< cls() to the end of present(), less the pacer's sleep
-    double input = 0;    ///< inside SDL's input queries (part of sim and drawing)
-    double cpu = 0;      ///< process CPU time since the previous frame ended
-    int particles = 0;   ///< in the store when the frame ended
-    int nonfinite = 0;   ///< of those, with a position that is not finite
-    int outside = 0;     ///< of those, outside the world
-    float beyond = 0;    ///< how far the farthest of those lay outside it, px
-};
-
 /// Counts the particles of `s` whose position is not finite or lies outside the
 /// world, 0 <= x <= 1024, 0 <= y <= 766 (the walls, the ceiling and the floor's
 /// lowest point), into `out`. Only a particle's own motion step puts it back
@@ -117,7 +72,8 @@ void astray(const store& s, sample& out) {
             ++out.nonfinite;
             continue;
         }
-        const float by = std::max({0.0f - v.x, v.x - 1024.0f, 0.0f - v.y, v.y - 766.0f});
+        const float by =
+            std::max({0.0f - v.x, v.x - float(world::width), 0.0f - v.y, v.y - 766.0f});
         if (by > 0) {
             ++out.outside;
             out.beyond = std::max(out.beyond, by);
@@ -144,25 +100,25 @@ int threads() {
     return -1;
 }
 
-/// The real platform with the devices replaced by the script and a stopwatch
-/// on the frame's landmarks. Drawing, clock, sleep and present pass through.
-/// Every input query still goes to SDL first, so the window's events are
-/// pumped exactly as often as in the game, and that cost stays inside the
-/// figures.
-class scripted final : public platform {
+/// The real platform with the devices replaced by the script (script.h) and a
+/// stopwatch on the frame's landmarks. Drawing, clock, sleep and present pass
+/// through. Every input query still goes to SDL first, so the window's events
+/// are pumped exactly as often as in the game, and that cost stays inside the
+/// figures. Escape is also down when a real Escape is pressed in the window. A
+/// soak repeats the script every 3600 frames; the store stays full at the
+/// pouring cap after the first pour.
+class scripted final : public relay {
 public:
     /// `frames` in all, the script repeated every `cycle` frames. With `each`, the
     /// samples are handed to it and dropped at the end of every cycle, so that a
     /// long run keeps no more than one cycle of them; otherwise all are kept.
     scripted(platform& real, long frames, long cycle,
              std::function<void(const std::vector<sample>&)> each = {})
-        : real_(real), frames_(frames), cycle_(cycle), each_(std::move(each)) {
+        : relay(real, frames, cycle, true), each_(std::move(each)) {
         samples_.reserve(static_cast<std::size_t>(each_ ? cycle : frames));
     }
 
     void watch(const store& s) { store_ = &s; }
-
-    int loadimage(const image& img) override { return real_.loadimage(img); }
 
     void cls() override {
         f_ = {};
@@ -172,7 +128,7 @@ public:
             cpustarted_ = true;
         }
         const phase was = phase_;
-        phase_ = phaseof(done_ % cycle_, cycle_);
+        begin();
         if (!each_ && (done_ == 0 || phase_ != was)) {
             // Once a phase, not every frame: reading /proc costs tens of us.
             xcpu_[phase_] = cputime(xpid_);
@@ -181,65 +137,13 @@ public:
                 settledthreads_ = threads();
             }
         }
-        move();
         real_.cls();
-    }
-    void setblend(blend b) override {
-        drawing();
-        real_.setblend(b);
-    }
-    void setcolor(int r, int g, int b) override {
-        drawing();
-        real_.setcolor(r, g, b);
-    }
-    void setalpha(float a) override {
-        drawing();
-        real_.setalpha(a);
-    }
-    void setscale(float sx, float sy) override {
-        drawing();
-        real_.setscale(sx, sy);
-    }
-    void drawimage(int img, float x, float y) override {
-        drawing();
-        real_.drawimage(img, x, y);
-    }
-    void drawline(float x1, float y1, float x2, float y2) override {
-        drawing();
-        real_.drawline(x1, y1, x2, y2);
-    }
-    void plot(float x, float y) override {
-        drawing();
-        real_.plot(x, y);
-    }
-    void drawtext(std::string_view text, float x, float y) override {
-        drawing();
-        real_.drawtext(text, x, y);
-        ++f_.texts;
     }
     void present() override {
         f_.pstart = stopwatch::now();
         real_.present();
         f_.pend = stopwatch::now();
         finish();
-    }
-
-    bool keydown(int vk) override {
-        const bool real = ask([&] { return real_.keydown(vk); });
-        if (vk == vk::escape) return real || done_ >= frames_;
-        return vk == vk::v && phase_ == streaks;
-    }
-    bool mousedown(int button) override {
-        ask([&] { return real_.mousedown(button); });
-        return (button == 1 && phase_ == pour) || (button == 2 && phase_ == pull);
-    }
-    int mousex() override {
-        ask([&] { return real_.mousex() != 0; });
-        return x_;
-    }
-    int mousey() override {
-        ask([&] { return real_.mousey() != 0; });
-        return y_;
     }
 
     std::uint32_t millisecs() override {
@@ -278,41 +182,17 @@ private:
         bool drawset = false, drawnset = false;
         int texts = 0;     ///< drawtext calls so far
         double slept = 0;  ///< ms inside delay()
-        double input = 0;  ///< ms inside SDL's input queries
     };
 
-    /// Puts an input query to SDL, which takes in the window's events; its answer.
-    template <class query>
-    bool ask(query q) {
-        const auto t = stopwatch::now();
-        const bool answer = q();
-        f_.input += ms(t, stopwatch::now());
-        return answer;
-    }
+    double now() override { return ms(stopwatch::time_point{}, stopwatch::now()); }
 
-    void drawing() {
+    void drawing() override {
         if (!f_.drawset) {
             f_.draw = stopwatch::now();
             f_.drawset = true;
         }
     }
-
-    /// The pointer for frame done_ (see the script above).
-    void move() {
-        const long first = done_ % cycle_ - phasestart(phase_, cycle_);
-        if (phase_ == pour) {
-            constexpr long turn = 240;  ///< frames for one sweep there and back
-            const long k = first % turn;
-            const double t = k < turn / 2 ? double(k) / (turn / 2) : double(turn - k) / (turn / 2);
-            x_ = 40 + static_cast<int>(std::lround(944 * t));
-            y_ = 150;
-        } else if (phase_ == pull) {
-            constexpr double pi = 3.14159265358979323846;
-            const double a = 2 * pi * double(first) / 180;
-            x_ = 512 + static_cast<int>(std::lround(200 * std::cos(a)));
-            y_ = 450 + static_cast<int>(std::lround(200 * std::sin(a)));
-        }
-    }
+    void texted() override { ++f_.texts; }
 
     void finish() {
         if (!f_.drawset) f_.draw = f_.pstart;
@@ -322,7 +202,7 @@ private:
         s.drawing = ms(f_.draw, f_.drawn);
         s.present = ms(f_.pstart, f_.pend);
         s.work = ms(f_.cls, f_.pend) - f_.slept;
-        s.input = f_.input;
+        s.input = input_;
         const double c = cpums();
         s.cpu = c - cpuprev_;
         cpuprev_ = c;
@@ -337,15 +217,8 @@ private:
         }
     }
 
-    platform& real_;
-    const long frames_;
-    const long cycle_;  ///< frames in one run of the script
     const std::function<void(const std::vector<sample>&)> each_;
     const store* store_ = nullptr;
-
-    long done_ = 0;  ///< frames presented
-    phase phase_ = pour;
-    int x_ = 0, y_ = 0;  ///< the scripted pointer, px
 
     landmarks f_;
     std::vector<sample> samples_;
@@ -358,69 +231,6 @@ private:
     double cpuprev_ = 0;
     bool cpustarted_ = false;
 };
-
-/// The q-quantile of v by nearest rank; 0 for none.
-double quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
-    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
-}
-
-struct figures {
-    long frames = 0;
-    int particles = 0;  ///< at the phase's end
-    double sim50 = 0, sim99 = 0, draw50 = 0, draw99 = 0, pres50 = 0, pres99 = 0;
-    double dp50 = 0, dp99 = 0;  ///< drawing + present
-    double work50 = 0, work99 = 0;
-    double in50 = 0;   ///< input queries
-    long late = 0;     ///< frames whose work outran the slot
-    double cpu = 0;    ///< mean ms a frame
-    double xcpu = -1;  ///< the X server's, mean ms a frame; -1 when unknown
-};
-
-figures summarise(const std::vector<sample>& all, std::size_t from, std::size_t to) {
-    figures f;
-    std::vector<double> sim, drawing, present, dp, work, input;
-    double cpu = 0;
-    for (std::size_t i = from; i < to && i < all.size(); ++i) {
-        const sample& s = all[i];
-        sim.push_back(s.sim);
-        drawing.push_back(s.drawing);
-        present.push_back(s.present);
-        dp.push_back(s.drawing + s.present);
-        work.push_back(s.work);
-        input.push_back(s.input);
-        if (s.work > slot) ++f.late;
-        cpu += s.cpu;
-        f.particles = s.particles;
-        ++f.frames;
-    }
-    f.sim50 = quantile(sim, 0.5);
-    f.sim99 = quantile(sim, 0.99);
-    f.draw50 = quantile(drawing, 0.5);
-    f.draw99 = quantile(drawing, 0.99);
-    f.pres50 = quantile(present, 0.5);
-    f.pres99 = quantile(present, 0.99);
-    f.dp50 = quantile(dp, 0.5);
-    f.dp99 = quantile(dp, 0.99);
-    f.work50 = quantile(work, 0.5);
-    f.work99 = quantile(work, 0.99);
-    f.in50 = quantile(input, 0.5);
-    f.cpu = f.frames ? cpu / static_cast<double>(f.frames) : 0;
-    return f;
-}
-
-void printrow(const char* name, const figures& f) {
-    char xcpu[16] = "     -";
-    if (f.xcpu >= 0) std::snprintf(xcpu, sizeof xcpu, "%6.2f", f.xcpu);
-    std::printf(
-        "%-8s %6ld %5d  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %6.2f %6.2f  %5ld  "
-        "%6.2f "
-        " %6.2f  %s\n",
-        name, f.frames, f.particles, f.sim50, f.sim99, f.draw50, f.draw99, f.pres50, f.pres99,
-        f.dp50, f.dp99, f.work50, f.work99, f.late, f.cpu, f.in50, xcpu);
-}
 
 /// One line per frame, times in ms.
 bool writecsv(const std::vector<sample>& all, long frames, const char* path) {
@@ -598,7 +408,7 @@ int main(int argc, char** argv) {
 
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
-    opened o = opensdl("Driftwell", 1024, 768, want);
+    opened o = opensdl("Driftwell", world::width, world::height, want);
     if (!o.p) {
         std::fprintf(stderr, "frame_bench: back end %s asked for: %s\n", nameof(want),
                      o.why.c_str());
@@ -628,9 +438,7 @@ int main(int argc, char** argv) {
 
     // Per phase: medians and 99th percentiles (nearest rank) of each part, in ms.
     const std::vector<sample>& all = bench.samples();
-    std::printf("\n%-8s %6s %5s  %13s  %13s  %13s  %13s  %13s  %5s  %6s  %6s  %6s\n", "phase",
-                "frames", "parts", "sim p50 p99", "draw p50 p99", "pres p50 p99", "d+p p50 p99",
-                "work p50 p99", "late", "cpu/f", "inp50", "xcpu/f");
+    printheader();
     // The X server's CPU time a frame between two readings, when both were taken.
     auto xcpu = [&](int from, int to, const figures& f) {
         const double a = bench.xcpu(from), b = bench.xcpu(to);

@@ -22,6 +22,7 @@
 #include "draw.h"
 #include "heap.h"
 #include "sdl.h"
+#include "world.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void row(const char* name, const std::vector<double>& v) {
 }
 
 bool run(backend b, int frames, const image& img, const std::vector<particle>& where) {
-    opened o = opensdl("Driftwell present_bench", 1024, 768, b);
+    opened o = opensdl("Driftwell present_bench", world::width, world::height, b);
     if (!o.p) {
         std::fprintf(stderr, "present_bench: %s\n", o.why.c_str());
         return false;
@@ -84,7 +85,7 @@ bool run(backend b, int frames, const image& img, const std::vector<particle>& w
     // A line down the whole height changes every row: the whole window goes.
     std::vector<double> whole, nothing;
     for (int f = 0; f < frames; ++f) {
-        p.drawline(0, 0, 0, 768);
+        p.drawline(0, 0, 0, world::height);
         const auto t0 = stopwatch::now();
         p.present();
         const auto t1 = stopwatch::now();

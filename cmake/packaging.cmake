@@ -1,18 +1,22 @@
-# Driftwell on a Linux desktop: its menu entry, icon and AppStream metadata, and
-# the Debian package (`cpack -G DEB` in the build folder). The program's own
-# install rules are in app/CMakeLists.txt.
+# Driftwell's packages. On Linux: its menu entry, icon and AppStream metadata, and
+# the Debian package (`cpack -G DEB` in the build folder); on Windows,
+# cmake/windows.cmake. The program's own install rules are in app/CMakeLists.txt.
 
-# The scalable icon is written from the design the window's icon is drawn from,
-# by hand when the design changes (icon_test says when):
+# mkicon writes the icon files from the design the window's icon is drawn from.
+# The scalable icon is written by hand when the design changes (icon_test says when):
 #   cmake --build build --target mkicon && build/mkicon desktop/org.driftwell.Driftwell.svg
+# The Windows icon is written at build time (cmake/windows.cmake).
 add_executable(mkicon EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/desktop/mkicon.cpp)
 target_link_libraries(mkicon PRIVATE images)
 driftwell_warnings(mkicon)
 
 set(DRIFTWELL_APP_ID org.driftwell.Driftwell)  # as appid in app/images/icon.h
 
-# Every package: the Debian package and the Windows zip (cmake/windows.cmake).
+# Every package: the Debian package, and the Windows zip and installer. The vendor
+# stands in for a company: the Windows program's details and its entry in
+# Settings > Apps name it too.
 set(CPACK_PACKAGE_NAME driftwell)
+set(CPACK_PACKAGE_VENDOR "The Driftwell developers")
 set(CPACK_STRIP_FILES ON)
 
 if(UNIX AND NOT APPLE)
@@ -23,7 +27,6 @@ if(UNIX AND NOT APPLE)
   install(FILES ${desktop}/copyright DESTINATION share/doc/driftwell)
 
   set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_VENDOR "The Driftwell developers")
   set(CPACK_PACKAGE_CONTACT "The Driftwell developers <maintainers@users.noreply.c-seed-fd860a1a.example>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "particle-fluid toy: pour a liquid of glowing particles")
   # The long description; dpkg shows the summary above as its first line.
@@ -40,4 +43,8 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
-include(CPack)  # with the settings above, or the Windows zip's (cmake/windows.cmake)
+if(WIN32)
+  include(cmake/windows.cmake)
+endif()
+
+include(CPack)  # with the settings above, or the Windows packages' (cmake/windows.cmake)

@@ -4,6 +4,7 @@
 
 #include "store.h"
 #include "verlet.h"
+#include "world.h"
 
 namespace oracle {
 
@@ -15,7 +16,7 @@ void update(verlet& p) {
     p.x = static_cast<float>(static_cast<double>(p.x) + static_cast<double>(vx));
     p.y = static_cast<float>(static_cast<double>(p.y) + static_cast<double>(vy) + 0.05);
     if (!(p.x >= 0)) p.x = 0;
-    if (!(p.x <= 1024)) p.x = 1024;
+    if (!(p.x <= world::width)) p.x = world::width;
     double degrees = static_cast<double>(p.x) * 7.0;
     double floor = 765.0 + std::sin(degrees * (3.14159265358979323846 / 180.0)) * 1.0;
     if (!(static_cast<double>(p.y) <= floor)) p.y = static_cast<float>(floor);

@@ -4,14 +4,16 @@
 
 #include <cmath>
 
+#include "world.h"
+
 namespace motion {
-constexpr double gravity = 0.05;      ///< px/frame^2
-constexpr float leftwall = 0.0f;      ///< px
-constexpr float rightwall = 1024.0f;  ///< px
-constexpr float ceiling = 0.0f;       ///< px
-constexpr double floorbase = 765.0;   ///< px
-constexpr double ripple = 1.0;        ///< px
-constexpr double ripplerate = 7.0;    ///< degrees of ripple per px
+constexpr double gravity = 0.05;                  ///< px/frame^2
+constexpr float leftwall = 0.0f;                  ///< px
+constexpr float rightwall = float(world::width);  ///< px
+constexpr float ceiling = 0.0f;                   ///< px
+constexpr double floorbase = 765.0;               ///< px
+constexpr double ripple = 1.0;                    ///< px
+constexpr double ripplerate = 7.0;                ///< degrees of ripple per px
 constexpr double radians = 3.14159265358979323846 / 180.0;
 
 /// Height of the rippled floor under x, px.

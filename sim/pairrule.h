@@ -2,9 +2,10 @@
 // both do exactly the same arithmetic. Internal to the simulation.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "bitcast.h"
 
 namespace pairrule {
 constexpr double box = 60.0;       ///< pairs farther apart in x or y are skipped, px
@@ -78,7 +79,7 @@ inline float divided(double q, double a, double b, bool negative) {
 /// wait in the sweep, and this takes two divisions out of it.
 inline float first(double q, double a, double b, double inv, bool negative) {
     const double fast = q * inv;
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(fast);
+    const std::uint64_t bits = bitcast<std::uint64_t>(fast);
     const std::uint32_t below = bits & 0x1FFFFFFF;
     const std::uint32_t top = static_cast<std::uint32_t>(bits >> 52);  // sign and exponent
     const bool clear = below - (0x10000000u - 64) >= 128u;

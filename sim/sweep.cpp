@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "bitcast.h"
 #include "motion.h"
 #include "pairrule.h"
 #include "store.h"
 #include "sweeper.h"
+#include "world.h"
 
 // The sweep must give exactly what visiting every pair in store order gives, but
 // most pairs are far apart and change nothing. So it works on contiguous copies
@@ -38,9 +39,13 @@
 
 namespace {
 
-constexpr int cellpx = 16;         ///< width of a column and height of a row, px
-constexpr int columns = 66;        ///< cells 1..64 cover x in [0, 1024); 0 and 65 the rest
-constexpr int rows = 50;           ///< cells 1..48 cover y in [0, 768); 0 and 49 the rest
+constexpr int cellpx = 16;  ///< width of a column and height of a row, px
+/// Cells 1 .. columns - 2 cover x in [0, world::width) (1 .. 64); cell 0 and the
+/// last take everything beyond. Rows likewise cover y in [0, world::height).
+constexpr int columns = world::width / cellpx + 2;
+constexpr int rows = world::height / cellpx + 2;
+static_assert(world::width % cellpx == 0 && world::height % cellpx == 0);
+static_assert(columns <= 256 && rows <= 256, "cells are kept in bytes");
 constexpr int strip = 4;           ///< cells per strip
 constexpr float margin = 1;        ///< px a may move during its pairs before a new gather
 constexpr float rounding = 0.01f;  ///< px, far above float rounding at these sizes
@@ -107,9 +112,9 @@ float widest(const verlet& a) {
 
 /// Whether r holds a's radii, bit for bit.
 bool same(const pairrule::radii& r, const verlet& a) {
-    return std::bit_cast<std::uint32_t>(r.rad1) == std::bit_cast<std::uint32_t>(a.rad1) &&
-           std::bit_cast<std::uint32_t>(r.rad2) == std::bit_cast<std::uint32_t>(a.rad2) &&
-           std::bit_cast<std::uint32_t>(r.rad3) == std::bit_cast<std::uint32_t>(a.rad3);
+    return bitcast<std::uint32_t>(r.rad1) == bitcast<std::uint32_t>(a.rad1) &&
+           bitcast<std::uint32_t>(r.rad2) == bitcast<std::uint32_t>(a.rad2) &&
+           bitcast<std::uint32_t>(r.rad3) == bitcast<std::uint32_t>(a.rad3);
 }
 
 /// How far a's pair rule can reach in x or y, px; never negative, at most the box.

@@ -42,10 +42,13 @@ const kernelset* kernelsof(kernel k) {
         case kernel::avx2:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2") ? &avx2kernels : nullptr;
-#else
+#endif
+#if DRIFTWELL_WASMSIMD
+        case kernel::simd128:
+            return &simd128kernels;
+#endif
         default:
             break;
-#endif
     }
     return nullptr;
 }
@@ -96,6 +99,8 @@ const char* nameof(kernel k) {
             return "sse2";
         case kernel::avx2:
             return "avx2";
+        case kernel::simd128:
+            return "simd128";
     }
     return "?";
 }
@@ -111,6 +116,7 @@ kernel canvas::best() {
     // or cold (485-499 against 586-603), with 37 % fewer instructions
     // (callgrind: 5.3 million a frame against 8.3).
     if (supports(kernel::avx2)) return kernel::avx2;
+    if (supports(kernel::simd128)) return kernel::simd128;
     return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;
 }
 

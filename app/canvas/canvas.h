@@ -23,9 +23,10 @@
 #include "stamps.h"
 
 /// Which inner loops the canvas runs; every choice gives the same pixels.
-enum class kernel { scalar, sse2, avx2 };
-constexpr kernel allkernels[] = {kernel::scalar, kernel::sse2, kernel::avx2};
-/// "scalar", "sse2" or "avx2".
+/// SIMD128 is WebAssembly's.
+enum class kernel { scalar, sse2, avx2, simd128 };
+constexpr kernel allkernels[] = {kernel::scalar, kernel::sse2, kernel::avx2, kernel::simd128};
+/// "scalar", "sse2", "avx2" or "simd128".
 const char* nameof(kernel k);
 
 class canvas : public screen {
@@ -104,8 +105,8 @@ public:
     static constexpr int wholerows = 60;
 
     /// The kernels in use: unless told otherwise the fastest this processor
-    /// has (AVX2 where it has them, else SSE2 on x86-64, the scalar ones
-    /// elsewhere).
+    /// has (AVX2 where it has them, else SSE2 on x86-64, SIMD128 in a
+    /// WebAssembly module built with it, the scalar ones elsewhere).
     kernel kernels() const { return kernel_; }
     /// Uses kernels k from now on; false, changing nothing, when the processor
     /// cannot run them.

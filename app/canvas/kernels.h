@@ -39,3 +39,10 @@ extern const kernelset sse2kernels;
 /// AVX2; only for processors that report it.
 extern const kernelset avx2kernels;
 #endif
+#if defined(__wasm_simd128__)
+#define DRIFTWELL_WASMSIMD 1
+/// WebAssembly's 128-bit SIMD. A module is built with it or without it (a
+/// browser refuses the whole module if it lacks it), so where it is built in
+/// it can always run.
+extern const kernelset simd128kernels;
+#endif

@@ -301,6 +301,14 @@ std::optional<image> loadbmp(const std::string& path, std::string* why) {
         if (why) *why = refused;
         return std::nullopt;
     }
+    return decodebmp(bytes, why);
+}
+
+std::optional<image> decodebmp(std::span<const std::uint8_t> bytes, std::string* why) {
+    if (bytes.size() > static_cast<std::uint64_t>(maxfile)) {
+        if (why) *why = too(static_cast<std::int64_t>(bytes.size()));
+        return std::nullopt;
+    }
     std::optional<image> img = readbmp(bytes, why);
     // An accepted file holds at least both headers, so its depth can be read back.
     if (img && u16(bytes, 28) != 32) mask(*img);

@@ -23,10 +23,15 @@ std::optional<image> readbmp(std::span<const std::uint8_t> bytes, std::string* w
 /// filtering does not darken the edges.
 void mask(image& img);
 
-/// Reads a file and decodes it with readbmp(); masks it unless it has 32 bits per
-/// pixel. Only a regular file is read, never more than a bound far above any image
-/// the reader accepts, and opening it never waits (a FIFO or a device is refused,
-/// not read). No image when the file is missing, not a regular file, too large,
-/// unreadable or not accepted; `why` (when given) then says which, in a few words
+/// What the sprite file's bytes give: readbmp(), then mask() unless the image has
+/// 32 bits per pixel. Bytes beyond the bound loadbmp() reads are refused unread, as
+/// "too large: ...". For a platform that reads the file its own way (a web page
+/// fetches it).
+std::optional<image> decodebmp(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+
+/// Reads a file and decodes it with decodebmp(). Only a regular file is read, never more than a
+/// bound far above any image the reader accepts, and opening it never waits (a FIFO or a device is
+/// refused, not read). No image when the file is missing, not a regular file, too large, unreadable
+/// or not accepted; `why` (when given) then says which, in a few words
 /// ("missing", "a FIFO, not a regular file", "truncated: ...").
 std::optional<image> loadbmp(const std::string& path, std::string* why = nullptr);

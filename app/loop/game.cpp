@@ -24,16 +24,28 @@ game::game(platform& p, std::optional<image> sprite)
     stamp_ = p_.millisecs();
 }
 
-bool game::frame() {
+bool game::compose() {
     if (p_.keydown(vk::escape)) return false;
     p_.cls();
     pour();
     pullall();
     updateall(p_, *world_, blob_);
     counters();
+    return true;
+}
+
+bool game::frame() {
+    if (!compose()) return false;
     pacer_.wait();
     p_.present();
     return true;
+}
+
+game::tick game::poll(std::uint32_t beat) {
+    if (!pacer_.due(beat)) return tick::idle;
+    if (!compose()) return tick::ended;
+    p_.present();
+    return tick::shown;
 }
 
 int game::run() {

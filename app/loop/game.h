@@ -17,15 +17,31 @@ public:
     /// takes the frame stamp.
     game(platform& p, std::optional<image> sprite);
 
-    /// One frame. False, having done nothing, when Escape is down.
+    /// One frame, for a platform that can block: drawn, then shown when its slot
+    /// comes (the pacer sleeps until then). False, having done nothing, when
+    /// Escape is down.
     bool frame();
 
     /// Frames until Escape; the exit status.
     int run();
 
+    /// What a display callback did.
+    enum class tick {
+        idle,   ///< no frame was due
+        shown,  ///< one frame was drawn and shown
+        ended,  ///< Escape was down: the run is over, and nothing was drawn
+    };
+    /// For a platform that cannot block between frames (a web page): called from
+    /// each of the display's callbacks with the time of the beat it answers (ms,
+    /// on the platform's clock), it draws and shows one frame when one is due
+    /// (pacer::due()), never more, and never sleeps.
+    tick poll(std::uint32_t beat);
+
     store& particles() { return *world_; }
 
 private:
+    /// A frame up to its present: false, having done nothing, when Escape is down.
+    bool compose();
     void pour();
     void pullall();
     void counters();

@@ -1,6 +1,12 @@
 // The drawing half of the platform: a fixed drawing area, images, and a drawing
 // state (blend mode, colour, alpha, scale) that lasts from one call to the next
 // and from one frame to the next.
+//
+// Contract: coordinates are drawing-area px, (0, 0) the top-left corner;
+// anything outside the area is clipped. The state starts as mask mode, opaque
+// white, alpha 1, scale 1, and changes only when set. Every back end gives the
+// same picture (pixels/ holds the rules). Nothing is seen until present(), which
+// shows the whole frame at once and never waits for the display.
 #pragma once
 
 #include <string_view>

@@ -555,6 +555,15 @@ TEST_F(LoadBmpFile, MasksAllButThirtyTwoBit) {
     ASSERT_TRUE(c);
     EXPECT_EQ(at(*c, 0, 0), (rgba{0, 0, 0, 0xC8}));
     EXPECT_EQ(at(*c, 1, 0), (rgba{0x44, 0x66, 0x88, 0x40}));
+
+    // The bytes alone, as a web page hands them over, give the same images.
+    for (const bmpfile* f : {&f24, &f8, &f32}) {
+        const bytes file = f->write();
+        const auto fromfile = loadbmp(put("same.bmp", file));
+        const auto frombytes = decodebmp(file);
+        ASSERT_TRUE(fromfile && frombytes);
+        EXPECT_EQ(frombytes->rgba, fromfile->rgba) << f->bpp << " bits";
+    }
 }
 
 TEST_F(LoadBmpFile, NoImageFromMissingOrUnfitFiles) {

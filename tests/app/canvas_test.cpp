@@ -784,6 +784,10 @@ TEST(Canvas, EveryKernelGivesTheSamePixels) {
 #if defined(__x86_64__)
     EXPECT_TRUE(canvas::supports(kernel::sse2));
 #endif
+#if defined(__wasm_simd128__)
+    EXPECT_TRUE(canvas::supports(kernel::simd128));
+    EXPECT_EQ(canvas::best(), kernel::simd128);
+#endif
     const image blob = sprite(), pattern = ramp(7, 5);
     for (int scene = 0; scene < 6; ++scene) {
         std::vector<std::vector<std::uint32_t>> pictures;

@@ -499,4 +499,57 @@ TEST(Draw, SweepOverNoParticlesTouchesNothing) {
     EXPECT_EQ(f.state, odd);
 }
 
+// --- paced by a display's callbacks ------------------------------------------
+
+TEST(Poll, DrawsAndShowsAFrameOnlyWhenOneIsDueAndNeverSleeps) {
+    fake f;
+    f.now = 1000;
+    game g(f, std::nullopt);
+    f.buttons[1] = true;
+    f.mx = 300;
+    f.my = 200;
+    struct row {
+        std::uint32_t now;  ///< the clock at the callback, ms
+        game::tick want;
+    };
+    // Deadlines 1016, 1033, 1050; a frame may start up to pacer::early ms before.
+    const row rows[] = {
+        {1000, game::tick::idle}, {1011, game::tick::idle},  {1012, game::tick::shown},
+        {1012, game::tick::idle}, {1020, game::tick::idle},  {1033, game::tick::shown},
+        {1045, game::tick::idle}, {1052, game::tick::shown},
+    };
+    int shown = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.now);
+        f.now = r.now;
+        f.log.clear();
+        EXPECT_EQ(g.poll(r.now), r.want);
+        if (r.want == game::tick::idle) {
+            EXPECT_TRUE(f.log.empty()) << "an idle callback asks the platform nothing";
+            continue;
+        }
+        ++shown;
+        const std::vector<std::string> names = f.names();
+        ASSERT_GE(names.size(), 4u);
+        EXPECT_EQ(names[0], "keydown");  // Escape, at the top of the frame
+        EXPECT_EQ(names[1], "cls");
+        EXPECT_EQ(names.back(), "present");
+        EXPECT_EQ(f.calls("present").size(), 1u);
+        EXPECT_TRUE(f.calls("delay").empty());
+        EXPECT_EQ(texts(f, 1).back(), std::to_string(shown - 1));  // the first frame pours none
+    }
+    EXPECT_EQ(g.particles().vcount, 2);
+}
+
+TEST(Poll, EscapeEndsTheRunAtTheNextDueFrame) {
+    fake f;
+    game g(f, std::nullopt);
+    f.keys = {esc};
+    f.log.clear();
+    EXPECT_EQ(g.poll(5), game::tick::idle);  // not yet due: the keyboard is not asked
+    EXPECT_TRUE(f.log.empty());
+    EXPECT_EQ(g.poll(16), game::tick::ended);
+    EXPECT_EQ(f.names(), std::vector<std::string>{"keydown"});
+}
+
 }  // namespace

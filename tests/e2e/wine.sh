@@ -7,6 +7,8 @@
 #   wine.sh open          starts a session on the X server named by DISPLAY
 #   wine.sh run PROGRAM [ARGUMENT...]
 #                         runs PROGRAM in it, as the very process that called this
+#   wine.sh wait          waits until every Wine process in the prefix has ended
+#                         of itself (with no session kept up)
 #   wine.sh close         ends the session and every Wine process in it
 # WINEPREFIX names the prefix. One not made yet is made by whatever runs in it
 # first, which takes several seconds: better made beforehand, with init. A prefix
@@ -14,7 +16,8 @@
 # Wine is called through its 64-bit loader (Debian's `wine` script only adds a hint
 # about the missing 32-bit half). Mono and Gecko are not wanted: without them the
 # first start asks no questions. Nor is the menu builder, which would write
-# start-menu folders into the home folder.
+# start-menu folders, menu entries and icons into the home folder for every
+# shortcut a program makes. (Overrides of different modes are separated by ';'.)
 #
 # A session is kept up between programs (wineserver -p), and its services, which
 # live as long as it does, are started by wineboot with nothing of the caller's to
@@ -27,7 +30,7 @@ wine=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver64}
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 : "${WINEDEBUG:=-all}"
-: "${WINEDLLOVERRIDES:=mscoree,mshtml=,winemenubuilder.exe=d}"
+: "${WINEDLLOVERRIDES:=mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 serve() {
@@ -58,12 +61,15 @@ run)
   shift
   exec "$wine" "$@"
   ;;
+wait)
+  "$wineserver" -w
+  ;;
 close)
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w
   ;;
 *)
-  echo "usage: wine.sh init|serve|open|run PROGRAM [ARGUMENT...]|close" >&2
+  echo "usage: wine.sh init|serve|open|run PROGRAM [ARGUMENT...]|wait|close" >&2
   exit 2
   ;;
 esac

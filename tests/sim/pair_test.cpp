@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 
+#include "bitcast.h"
 #include "oracle.h"
 #include "pairrule.h"
 #include "store.h"
@@ -152,7 +152,7 @@ TEST(Pair, FirstTermMatchesTheTwoDivisionsNearEveryHalfway) {
                     const float want = static_cast<float>(negative ? 0.0 - t : 0.0 + t);
                     const float got = pairrule::first(q, d.a, d.b, inv, negative);
                     ++checked;
-                    if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(want)) {
+                    if (bitcast<std::uint32_t>(got) != bitcast<std::uint32_t>(want)) {
                         if (++wrong <= 5) {
                             ADD_FAILURE() << d.what << ": q = " << q << " gives " << got
                                           << ", the divisions " << want;
@@ -199,7 +199,7 @@ TEST(Pair, SquaredBoundsDecideAsTheRootDoes) {
     }
     // Every float radius near the ones particles get, against its neighbours' squares.
     for (float t = 15.0f; t < 30.0f; t = std::nextafter(t, INFINITY)) {
-        if (std::bit_cast<std::uint32_t>(t) % 97 != 0) continue;  // a spread of them
+        if (bitcast<std::uint32_t>(t) % 97 != 0) continue;  // a spread of them
         for (const double c : {double{t}, double{t} / 4}) {
             double d2 = pairrule::below(c);
             for (int step = 0; step < 3; ++step) d2 = std::nextafter(d2, 0.0);

@@ -1,0 +1,183 @@
+// frame_bench in a web page: Driftwell's frame loop as the page runs it (the web
+// platform, game::poll() from the display's callbacks), with the mouse and
+// keyboard played by frame_bench's script (script.h) and a stopwatch on the
+// frame's landmarks. It prints frame_bench's table on the console, then the page
+// says the run has ended. tests/web/bench.mjs runs it in headless Chromium and
+// adds what a page cannot see: the browser's CPU time and the load average.
+//
+//   the page's address ?frames=N     frames to run (default 3600)
+//
+// The clock is performance.now(): a few microseconds fine where the page is
+// isolated from other origins (the server sends the headers for it), a tenth of
+// a millisecond otherwise; the first line says which.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "figures.h"
+#include "game.h"
+#include "page.h"
+#include "play.h"
+#include "relay.h"
+#include "script.h"
+#include "sprite.h"
+#include "store.h"
+
+namespace {
+
+/// The page's address's ?frames=, or 0.
+EM_JS(int, askedframes, (), {
+    const n = Number(new URLSearchParams(location.search).get('frames'));
+    return Number.isInteger(n) && n > 0 && n <= 1000000 ? n : 0;
+});
+/// Whether performance.now() has its fine resolution (the page is isolated).
+EM_JS(int, isolated, (), { return self.crossOriginIsolated ? 1 : 0; });
+
+/// The page with the devices replaced by the script (relay.h) and a stopwatch on
+/// the frame's landmarks; drawing, clock and present pass through.
+class scripted final : public relay {
+public:
+    scripted(page& real, long frames) : relay(real, frames, frames, false) {
+        samples_.reserve(static_cast<std::size_t>(frames));
+        starts_.reserve(static_cast<std::size_t>(frames));
+    }
+
+    void watch(const store& s) { store_ = &s; }
+
+    void cls() override {
+        f_ = {};
+        f_.cls = now();
+        starts_.push_back(f_.cls);
+        begin();
+        real_.cls();
+    }
+    void present() override {
+        f_.pstart = now();
+        real_.present();
+        f_.pend = now();
+        finish();
+    }
+    std::uint32_t millisecs() override {
+        const double t = now();
+        if (!started_) {
+            start_ = t;  // the pacer's first reading: its deadlines count from here
+            started_ = true;
+        }
+        if (f_.texts == 2 && f_.drawn < 0) f_.drawn = t;
+        return real_.millisecs();
+    }
+
+    const std::vector<sample>& samples() const { return samples_; }
+    /// When each frame began (its cls()), ms.
+    const std::vector<double>& starts() const { return starts_; }
+    /// s, from the pacer's first clock reading to the end of the last present().
+    double wall() const { return done_ == 0 ? 0 : (end_ - start_) / 1e3; }
+
+private:
+    struct landmarks {
+        double cls = 0, draw = -1, drawn = -1, pstart = 0, pend = 0;
+        int texts = 0;  ///< drawtext calls so far
+    };
+
+    double now() override { return emscripten_get_now(); }
+    void drawing() override {
+        if (f_.draw < 0) f_.draw = now();
+    }
+    void texted() override { ++f_.texts; }
+
+    void finish() {
+        if (f_.draw < 0) f_.draw = f_.pstart;
+        if (f_.drawn < 0) f_.drawn = f_.draw;
+        sample s;
+        s.sim = f_.draw - f_.cls;
+        s.drawing = f_.drawn - f_.draw;
+        s.present = f_.pend - f_.pstart;
+        s.work = f_.pend - f_.cls;  // no sleep: the display's callbacks pace the page
+        s.input = -1;               // not timed (relay.h)
+        s.cpu = -1;
+        s.particles = store_ ? store_->vcount : 0;
+        samples_.push_back(s);
+        end_ = f_.pend;
+        ++done_;
+        if (done_ == 1 || done_ == frames_ ||
+            (done_ < frames_ && phaseof(done_, frames_) != phaseof(done_ - 1, frames_))) {
+            // Markers for the driver: when the timed frames begin and end, and each phase.
+            std::printf("webframe: frame %ld, %s\n", done_,
+                        done_ == frames_ ? "done" : phasenames[phaseof(done_, frames_)]);
+        }
+    }
+
+    const store* store_ = nullptr;
+    landmarks f_;
+    std::vector<sample> samples_;
+    std::vector<double> starts_;
+    double start_ = 0, end_ = 0;
+    bool started_ = false;
+};
+
+long frames = 3600;
+std::unique_ptr<page> thepage;
+std::unique_ptr<scripted> thebench;
+std::unique_ptr<game> thegame;
+
+void report() {
+    const std::vector<sample>& all = thebench->samples();
+    printheader();
+    std::vector<figures> per;
+    for (int p = 0; p < phases; ++p) {
+        const auto from = static_cast<std::size_t>(phasestart(p, frames));
+        const auto to =
+            static_cast<std::size_t>(p + 1 < phases ? phasestart(p + 1, frames) : frames);
+        per.push_back(summarise(all, from, to));
+        printrow(phasenames[static_cast<std::size_t>(p)], per.back());
+    }
+    const figures run = summarise(all, 0, all.size());
+    printrow("all", run);
+
+    // How evenly the frames came: the time from one frame's start to the next.
+    const std::vector<double>& t = thebench->starts();
+    std::vector<double> apart;
+    for (std::size_t i = 1; i < t.size(); ++i) apart.push_back(t[i] - t[i - 1]);
+    const long gaps =
+        std::count_if(apart.begin(), apart.end(), [](double d) { return d > 1.5 * slot; });
+    std::printf("\nframes apart: p1 %.2f p50 %.2f p99 %.2f max %.2f ms; %ld more than 1.5 slots\n",
+                quantile(apart, 0.01), quantile(apart, 0.5), quantile(apart, 0.99),
+                apart.empty() ? 0.0 : *std::max_element(apart.begin(), apart.end()), gaps);
+    const double wall = thebench->wall();
+    const double fps = wall > 0 ? static_cast<double>(all.size()) / wall : 0;
+    std::printf("paced: %zu frames in %.3f s = %.3f frames/s (60 frames/s is %.3f s)\n", all.size(),
+                wall, fps, static_cast<double>(all.size()) / 60);
+    const figures& s = per[settled];
+    std::printf(
+        "frame_bench summary: frames %zu wall %.3f s fps %.3f late %ld settled(%d) work p50 %.2f "
+        "p99 %.2f ms draw+present p50 %.2f ms gaps %ld\n",
+        all.size(), wall, fps, run.late, s.particles, s.work50, s.work99, s.dp50, gaps);
+}
+
+}  // namespace
+
+extern "C" {
+
+/// Starts the benchmark with the sprite's bytes, as the page does the program.
+EMSCRIPTEN_KEEPALIVE void driftwell_start(const std::uint8_t* bytes, int n, int status) {
+    if (thegame) return;
+    if (const int asked = askedframes()) frames = asked;
+    std::optional<image> sprite = fetchedsprite(bytes, n, status);
+    std::printf("frame_bench: %ld frames in a web page; clock %s\n", frames,
+                isolated() ? "fine (the page is isolated)" : "coarse (the page is not isolated)");
+    if (sprite) {
+        std::printf("sprite blob.bmp: %dx%d, drawn %gx%g\n", sprite->w, sprite->h, sprite->w * 1.5,
+                    sprite->h * 1.5);
+    }
+    thepage = std::make_unique<page>();
+    thebench = std::make_unique<scripted>(*thepage, frames);
+    thegame = std::make_unique<game>(*thebench, std::move(sprite));
+    thebench->watch(thegame->particles());
+    play(*thegame, report);
+}
+}
