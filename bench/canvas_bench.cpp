@@ -90,7 +90,7 @@ void streaks(canvas& c) {
 }
 
 /// One whole frame of the settled heap: clear, sprites, counters, and taking
-/// the changed rows as a window would.
+/// the changed boxes as a window would.
 void frame(canvas& c, int sprite) {
     c.cls();
     sprites(c, sprite);

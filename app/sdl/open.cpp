@@ -56,7 +56,7 @@ bool drawoncanvas(window& wnd, int w, int h, const std::string& reason, opened& 
     }
     out.why = "CPU canvas (" + s->describe() + "), " + reason;
     out.drawing = backend::canvas;
-    // Only changed rows are shown each frame; an exposed window shows them all.
+    // Only what changed is shown each frame; an exposed window shows it all.
     surface* shown = s.get();
     wnd.whenexposed([shown] { shown->redrawall(); });
     wnd.drawwith(std::move(s));

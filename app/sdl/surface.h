@@ -1,5 +1,5 @@
 // The canvas back end's window side: a CPU canvas that draws into the window's
-// surface, and whose present() shows the rows that changed. Where SDL's window
+// surface, and whose present() shows the boxes that changed. Where SDL's window
 // surface is not 32-bit XRGB or ARGB, or must be locked, the canvas draws into
 // pixels of its own that present() converts.
 #pragma once
@@ -41,7 +41,7 @@ private:
     SDL_Surface* surf_ = nullptr;  ///< nullptr while SDL gives none
     bool inplace_ = false;
     /// Show the whole surface at the next present, beyond the drawing area too
-    /// where the window is larger; changed rows only show the drawing area.
+    /// where the window is larger; changed boxes only show the drawing area.
     bool all_ = true;
     std::vector<SDL_Rect> rects_;
 };

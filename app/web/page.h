@@ -36,7 +36,7 @@ public:
     void drawline(float x1, float y1, float x2, float y2) override { c_.drawline(x1, y1, x2, y2); }
     void plot(float x, float y) override { c_.plot(x, y); }
     void drawtext(std::string_view text, float x, float y) override { c_.drawtext(text, x, y); }
-    /// Puts the rows that changed since the last present on the page's <canvas>.
+    /// Puts the rows of what changed since the last present on the page's <canvas>.
     void present() override;
 
     bool keydown(int vk) override { return in_.keydown(vk); }

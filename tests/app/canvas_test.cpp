@@ -776,7 +776,7 @@ TEST(Canvas, EachFrameIsAFullRedrawAndItsChangedBoxesShowIt) {
 }
 
 // Random scenes, drawn once with each kernel the processor has: the same
-// pixels, the same changed rows.
+// pixels, the same changed boxes.
 TEST(Canvas, EveryKernelGivesTheSamePixels) {
     const std::vector<kernel> kernels = supported();
     ASSERT_FALSE(kernels.empty());
