@@ -83,21 +83,13 @@ void astray(const store& s, sample& out) {
 
 /// A "Vm...:" field of /proc/self/status, in MB; -1 if it cannot be read.
 double vm(const char* field) {
-    std::ifstream in("/proc/self/status");
-    const std::string key = std::string(field) + ":";
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024;  // kB
-    }
-    return -1;
+    const double kb = status("self", field);
+    return kb < 0 ? -1 : kb / 1024;
 }
 
 /// The "Threads:" of /proc/self/status; -1 if it cannot be read.
 int threads() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
-    }
-    return -1;
+    return static_cast<int>(status("self", "Threads"));
 }
 
 /// The real platform with the devices replaced by the script (script.h) and a

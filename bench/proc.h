@@ -30,6 +30,17 @@ inline long xserver() {
     return lock >> pid ? pid : -1;
 }
 
+/// The number after "key:" in /proc/<pid>/status (pid "self": this process),
+/// as it stands there (memory in kB); -1 when it cannot be read.
+inline double status(const std::string& pid, const std::string& key) {
+    std::ifstream in("/proc/" + pid + "/status");
+    const std::string field = key + ":";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + field.size());
+    }
+    return -1;
+}
+
 /// The CPU time (user and system) process pid has used, ms, in the kernel's
 /// ticks (10 ms); -1 when it cannot be read.
 inline double cputime(long pid) {

@@ -65,12 +65,10 @@ struct weight {
 
 weight weigh(pid_t pid) {
     weight w;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::ifstream status(proc + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) w.rss = std::atof(line.c_str() + 6) / 1024;
-        if (line.rfind("Threads:", 0) == 0) w.threads = std::atoi(line.c_str() + 8);
-    }
+    const std::string id = std::to_string(pid), proc = "/proc/" + id;
+    const double kb = status(id, "VmRSS");
+    w.rss = kb < 0 ? -1 : kb / 1024;
+    w.threads = static_cast<int>(status(id, "Threads"));
     w.cpu = cputime(pid);
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {

@@ -123,8 +123,6 @@ kernel canvas::best() {
 bool canvas::usekernels(kernel k) {
     const kernelset* set = kernelsof(k);
     if (!set) return false;
-    // Copies kept in 16 bits need kernels that read them.
-    if (!set->addpacked || !set->addpackedbackwards) stamps_ = stamps();
     kernel_ = k;
     k_ = set;
     return true;
@@ -345,8 +343,7 @@ bool canvas::stamped(int img, const picture& p, const placed& q) {
         }
     };
     // Through a reference, which std::function holds without allocating.
-    const stamps::view v =
-        stamps_.find(k, sw, sh, kx, ky, std::ref(fill), k_->addpacked && k_->addpackedbackwards);
+    const stamps::view v = stamps_.find(k, sw, sh, kx, ky, std::ref(fill));
     // The part of the quad inside the area, from where it starts in the copy.
     const std::ptrdiff_t across = q.cx0 - q.cols.first;
     const std::ptrdiff_t from = (q.cy0 - q.rows.first) * v.pitch + (v.backwards ? -across : across);

@@ -15,7 +15,7 @@ struct kernelset {
                          std::ptrdiff_t spitch, int w, int h);
     /// addblock and addbackwards from pixels kept in 16 bits as 0xRRBB, each
     /// standing for 0x00RRRRBB (green equal to red, as the particle's blue
-    /// leaves every pixel of its copies); nullptr in a set without them.
+    /// leaves every pixel of its copies).
     void (*addpacked)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint16_t* src,
                       std::ptrdiff_t spitch, int w, int h);
     void (*addpackedbackwards)(std::uint32_t* dst, std::ptrdiff_t dpitch, const std::uint16_t* src,

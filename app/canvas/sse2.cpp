@@ -54,16 +54,12 @@ void add(std::uint32_t* dst, std::ptrdiff_t dpitch, const pixel* src, std::ptrdi
                 addfour(dst + x, low);
                 addfour(dst + x + 4, high);
             }
-            for (; x < w; ++x) {
-                dst[x] = static_cast<std::uint32_t>(
-                    addsaturated(dst[x], widen(backwards ? src[-x] : src[x])));
-            }
         } else {
             for (; x + 4 <= w; x += 4) addfour(dst + x, four<backwards>(src, x));
-            for (; x < w; ++x) {
-                dst[x] =
-                    static_cast<std::uint32_t>(addsaturated(dst[x], backwards ? src[-x] : src[x]));
-            }
+        }
+        for (; x < w; ++x) {
+            dst[x] = static_cast<std::uint32_t>(
+                addsaturated(dst[x], widen(backwards ? src[-x] : src[x])));
         }
     }
 }

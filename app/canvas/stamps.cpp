@@ -8,8 +8,7 @@ namespace {
 constexpr int side = stamps::steps + 1;  ///< phases on each axis
 }  // namespace
 
-stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const maker& make,
-                          bool pack) {
+stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const maker& make) {
     ++finds_;
     auto it = std::find_if(kinds_.begin(), kinds_.end(),
                            [&](const entry& e) { return e.k == k && e.w == w && e.h == h; });
@@ -27,11 +26,11 @@ stamps::view stamps::find(const kind& k, int w, int h, int fx, int fy, const mak
     }
     it->used = finds_;
     const int index = fy * side + fx;
-    if (!it->phases[static_cast<std::size_t>(index)].made) settle(*it, fx, fy, make, pack);
+    if (!it->phases[static_cast<std::size_t>(index)].made) settle(*it, fx, fy, make);
     return viewof(*it, index);
 }
 
-void stamps::settle(entry& e, int fx, int fy, const maker& make, bool pack) {
+void stamps::settle(entry& e, int fx, int fy, const maker& make) {
     phase& p = e.phases[static_cast<std::size_t>(fy * side + fx)];
     std::vector<std::uint32_t> px(static_cast<std::size_t>(e.w) * e.h);
     make(fx, fy, px.data());
@@ -40,7 +39,7 @@ void stamps::settle(entry& e, int fx, int fy, const maker& make, bool pack) {
     // before it, across or down.
     auto mirroring = [&](int ox, int oy) {
         const int other = oy * side + ox;
-        if (!e.phases[static_cast<std::size_t>(other)].made) settle(e, ox, oy, make, pack);
+        if (!e.phases[static_cast<std::size_t>(other)].made) settle(e, ox, oy, make);
         if (!mirrors(e, px, other, ox != fx, oy != fy)) return false;
         const phase& o = e.phases[static_cast<std::size_t>(other)];
         p.from = o.from < 0 ? other : o.from;
@@ -50,9 +49,9 @@ void stamps::settle(entry& e, int fx, int fy, const maker& make, bool pack) {
     };
     if (fx > steps / 2 && mirroring(steps - fx, fy)) return;
     if (fy > steps / 2 && mirroring(fx, steps - fy)) return;
-    const bool packable = pack && std::all_of(px.begin(), px.end(), [](std::uint32_t c) {
-                              return c >> 24 == 0 && (c >> 16 & 255) == (c >> 8 & 255);
-                          });
+    const bool packable = std::all_of(px.begin(), px.end(), [](std::uint32_t c) {
+        return c >> 24 == 0 && (c >> 16 & 255) == (c >> 8 & 255);
+    });
     if (!packable) {
         p.px = std::move(px);
         return;

@@ -56,9 +56,8 @@ public:
     using maker = std::function<void(int fx, int fy, std::uint32_t* out)>;
 
     /// The stamp of kind k, w x h px, at phase (fx, fy) in 0..steps each;
-    /// `make` fills in those not made yet. Only with `pack` are new stamps
-    /// kept in 16 bits where they can be.
-    view find(const kind& k, int w, int h, int fx, int fy, const maker& make, bool pack);
+    /// `make` fills in those not made yet.
+    view find(const kind& k, int w, int h, int fx, int fy, const maker& make);
 
     /// Bytes of pixels held, over all kinds.
     std::size_t bytes() const;
@@ -81,7 +80,7 @@ private:
     };
 
     /// Makes phase (fx, fy) of e, and first the phases it may mirror.
-    void settle(entry& e, int fx, int fy, const maker& make, bool pack);
+    void settle(entry& e, int fx, int fy, const maker& make);
     /// Whether pixels p (w x h) are those of phase `other` mirrored.
     bool mirrors(const entry& e, const std::vector<std::uint32_t>& p, int other, bool mx,
                  bool my) const;
