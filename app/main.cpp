@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "bmp.h"
-#include "game.h"
-#include "identity.h"
-#include "sdl.h"
+#include "images/bmp.h"
+#include "loop/game.h"
+#include "sdl/identity.h"
+#include "sdl/sdl.h"
+#include "sim/world.h"
 #include "startdir.h"
-#include "world.h"
 
 namespace {
 constexpr const char* spritefile = "blob.bmp";  ///< beside the program

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
-#include "canvas.h"
-#include "disc.h"
-#include "draw.h"
-#include "heap.h"
-#include "world.h"
+#include "bench/heap.h"
+#include "canvas/canvas.h"
+#include "images/bmp.h"
+#include "images/disc.h"
+#include "loop/draw.h"
+#include "sim/world.h"
 
 namespace {
 

@@ -31,16 +31,16 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
-#include "devices.h"
-#include "figures.h"
-#include "game.h"
-#include "proc.h"
-#include "relay.h"
-#include "script.h"
-#include "sdl.h"
-#include "store.h"
-#include "world.h"
+#include "bench/figures.h"
+#include "bench/proc.h"
+#include "bench/relay.h"
+#include "bench/script.h"
+#include "images/bmp.h"
+#include "loop/game.h"
+#include "platform/devices.h"
+#include "sdl/sdl.h"
+#include "sim/store.h"
+#include "sim/world.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "store.h"
-#include "sweep.h"
-#include "verlet.h"
+#include "sim/store.h"
+#include "sim/sweep.h"
+#include "sim/verlet.h"
 
 /// Where a particle is and where it was the frame before, px.
 struct particle {

@@ -6,8 +6,8 @@
 // say when a frame begins and what their clock is.
 #pragma once
 
-#include "platform.h"
-#include "script.h"
+#include "bench/script.h"
+#include "platform/platform.h"
 
 class relay : public platform {
 public:

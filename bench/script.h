@@ -23,7 +23,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "devices.h"
+#include "platform/devices.h"
 
 enum phase { pour, settled, pull, streaks, phases };
 constexpr std::array<const char*, phases> phasenames{"pour", "settled", "pull", "streaks"};

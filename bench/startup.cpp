@@ -40,8 +40,8 @@
 #include <thread>
 #include <vector>
 
-#include "font.h"
-#include "proc.h"
+#include "bench/proc.h"
+#include "images/font.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ weight weigh(pid_t pid) {
 }
 
 /// The screen, read back over an X connection of the bench's own.
-class screen {
+class readback {
 public:
-    screen() {
+    readback() {
         c_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c_)) return;
         const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
@@ -91,7 +91,7 @@ public:
         top_ = (s->height_in_pixels - areah) / 2;
         ok_ = true;
     }
-    ~screen() { xcb_disconnect(c_); }
+    ~readback() { xcb_disconnect(c_); }
     bool ok() const { return ok_; }
     int left() const { return left_; }
     int top() const { return top_; }
@@ -153,7 +153,7 @@ struct started {
     double first = 0;  ///< ms from the launch to the first frame seen
     weight w;          ///< there
 };
-std::optional<started> start(screen& s, const std::string& program) {
+std::optional<started> start(readback& s, const std::string& program) {
     started out;
     const auto t0 = stopwatch::now();
     out.pid = launch(program);
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    screen s;
+    readback s;
     if (!s.ok()) {
         std::fprintf(stderr, "startup_bench: cannot reach the X server (is DISPLAY set?)\n");
         return 1;

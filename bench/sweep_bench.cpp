@@ -32,11 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "oracle.h"
-#include "pull.h"
-#include "store.h"
-#include "sweep.h"
-#include "verlet.h"
+#include "oracle/oracle.h"
+#include "sim/pull.h"
+#include "sim/store.h"
+#include "sim/sweep.h"
+#include "sim/verlet.h"
 
 namespace {
 
@@ -59,17 +59,17 @@ constexpr int timed = 4;     ///< frames timed per round
 constexpr int checked = 60;  ///< frames compared bit for bit before timing
 
 /// What the user does in one frame.
-struct input {
+struct gesture {
     bool pour = false;
     float px = 0, py = 0;  ///< where a particle is poured, px
     bool pull = false;
     float qx = 0, qy = 0;  ///< the pointer pulled towards, px
 };
-using script = std::function<input(long frame)>;
+using script = std::function<gesture(long frame)>;
 
 /// One frame as the program plays it: pour, pull, then the sweep given.
 template <class sweeper>
-void play(store& s, const input& in, sweeper sw) {
+void play(store& s, const gesture& in, sweeper sw) {
     if (in.pour && s.vcount < cap) verlet::Create(s, in.px, in.py, 1, 2, 0);
     if (in.pull) {
         for (int i = 0; i < s.vcount; ++i) pull(*s.verlets[i], in.qx, in.qy);
@@ -89,8 +89,8 @@ void literal(store& s) {
 
 /// The heap of the earlier benchmark: a pointer jumping across the floor's
 /// width and over seven heights, one particle a frame for `cap` frames.
-input across(long t) {
-    input in;
+gesture across(long t) {
+    gesture in;
     if (t < cap) {
         in.pour = true;
         in.px = float((t * 37) % 1100) - 30;
@@ -99,8 +99,8 @@ input across(long t) {
     return in;
 }
 /// The same over 400 px in the middle: a deeper heap.
-input narrow(long t) {
-    input in;
+gesture narrow(long t) {
+    gesture in;
     if (t < cap) {
         in.pour = true;
         in.px = 312 + float((t * 37) % 400);
@@ -110,8 +110,8 @@ input narrow(long t) {
 }
 /// Held still at one place. Nothing then ever pushes a particle sideways, so
 /// they all stay on one vertical line: a column that boils rather than a heap.
-input still(long t) {
-    input in;
+gesture still(long t) {
+    gesture in;
     in.pour = t < cap;
     in.px = 512;
     in.py = 300;
@@ -119,11 +119,11 @@ input still(long t) {
 }
 /// frame_bench's pour: swept to and fro across the width at y = 150, about
 /// 8 px a frame.
-input sweeping(long t) {
+gesture sweeping(long t) {
     constexpr long turn = 240;  // frames there and back
     const long k = t % turn;
     const double u = k < turn / 2 ? double(k) / (turn / 2) : double(turn - k) / (turn / 2);
-    input in;
+    gesture in;
     in.pour = t < cap;
     in.px = float(40 + std::lround(944 * u));
     in.py = 150;
@@ -134,7 +134,7 @@ constexpr long rest = 500;  ///< frames the poured heap rests before it is pulle
 /// cap + rest until frame `until`.
 script held(long until) {
     return [until](long t) {
-        input in = across(t);
+        gesture in = across(t);
         if (t >= cap + rest && t < until) {
             in.pull = true;
             in.qx = 512;
@@ -145,8 +145,8 @@ script held(long until) {
 }
 /// `across`, rested, then pulled towards a pointer circling as in
 /// frame_bench's pull phase (radius 200 px about (512, 450), a turn every 3 s).
-input circling(long t) {
-    input in = across(t);
+gesture circling(long t) {
+    gesture in = across(t);
     if (t >= cap + rest) {
         constexpr double pi = 3.14159265358979323846;
         const double a = 2 * pi * double(t - cap - rest) / 180;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "icon.h"
+#include "images/icon.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bmp.h"
+#include "images/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::optional<image> img = readbmp(std::span<const std::uint8_t>(data, size));

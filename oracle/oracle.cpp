@@ -1,10 +1,10 @@
-#include "oracle.h"
+#include "oracle/oracle.h"
 
 #include <cmath>
 
-#include "store.h"
-#include "verlet.h"
-#include "world.h"
+#include "sim/store.h"
+#include "sim/verlet.h"
+#include "sim/world.h"
 
 namespace oracle {
 

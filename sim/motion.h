@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "world.h"
+#include "sim/world.h"
 
 namespace motion {
 constexpr double gravity = 0.05;                  ///< px/frame^2

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "bitcast.h"
+#include "sim/bitcast.h"
 
 namespace pairrule {
 constexpr double box = 60.0;       ///< pairs farther apart in x or y are skipped, px

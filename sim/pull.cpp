@@ -1,8 +1,8 @@
-#include "pull.h"
+#include "sim/pull.h"
 
 #include <cmath>
 
-#include "verlet.h"
+#include "sim/verlet.h"
 
 namespace {
 constexpr double divisor = 5.0;  ///< 1/divisor px/frame gained per frame of pull

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "sweeper.h"
-#include "verlet.h"
+#include "sim/sweeper.h"
+#include "sim/verlet.h"
 
 struct store {
     static constexpr std::int32_t slots = 2000;

@@ -1,16 +1,16 @@
-#include "sweep.h"
+#include "sim/sweep.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "bitcast.h"
-#include "motion.h"
-#include "pairrule.h"
-#include "store.h"
-#include "sweeper.h"
-#include "world.h"
+#include "sim/bitcast.h"
+#include "sim/motion.h"
+#include "sim/pairrule.h"
+#include "sim/store.h"
+#include "sim/sweeper.h"
+#include "sim/world.h"
 
 // The sweep must give exactly what visiting every pair in store order gives, but
 // most pairs are far apart and change nothing. So it works on contiguous copies

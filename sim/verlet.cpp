@@ -1,10 +1,10 @@
-#include "verlet.h"
+#include "sim/verlet.h"
 
 #include <cmath>
 #include <limits>
 
-#include "motion.h"
-#include "store.h"
+#include "sim/motion.h"
+#include "sim/store.h"
 
 namespace {
 /// Truncates towards zero like a plain cast, but never overflows: NaN gives 0 and

@@ -1,9 +1,9 @@
-#include "kernels.h"
+#include "canvas/kernels.h"
 
 #if DRIFTWELL_X86
 #include <immintrin.h>
 
-#include "saturate.h"
+#include "canvas/saturate.h"
 
 // Compiled for AVX2 function by function; the canvas calls them only after
 // asking the processor.

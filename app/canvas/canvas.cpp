@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "canvas/canvas.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,9 +7,9 @@
 #include <functional>
 #include <utility>
 
-#include "filter.h"
-#include "font.h"
-#include "saturate.h"
+#include "canvas/filter.h"
+#include "canvas/saturate.h"
+#include "images/font.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "filter.h"
-#include "image.h"
-#include "kernels.h"
-#include "pixels.h"
-#include "sampler.h"
-#include "screen.h"
-#include "stamps.h"
+#include "canvas/filter.h"
+#include "canvas/kernels.h"
+#include "canvas/sampler.h"
+#include "canvas/stamps.h"
+#include "images/image.h"
+#include "pixels/pixels.h"
+#include "platform/screen.h"
 
 /// Which inner loops the canvas runs; every choice gives the same pixels.
 /// SIMD128 is WebAssembly's.

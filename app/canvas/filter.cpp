@@ -1,4 +1,4 @@
-#include "filter.h"
+#include "canvas/filter.h"
 
 #include <algorithm>
 #include <cmath>

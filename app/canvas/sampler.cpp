@@ -1,8 +1,8 @@
-#include "sampler.h"
+#include "canvas/sampler.h"
 
 #include <algorithm>
 
-#include "filter.h"
+#include "canvas/filter.h"
 
 tap tapof(std::int32_t v, int n) {
     const int i = v >> 8;  // floor, also below zero

@@ -1,5 +1,5 @@
-#include "kernels.h"
-#include "saturate.h"
+#include "canvas/kernels.h"
+#include "canvas/saturate.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "kernels.h"
+#include "canvas/kernels.h"
 
 #if DRIFTWELL_WASMSIMD
 #include <wasm_simd128.h>
 
 #include <type_traits>
 
-#include "saturate.h"
+#include "canvas/saturate.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "stamps.h"
+#include "canvas/stamps.h"
 
 #include <algorithm>
 
-#include "kernels.h"
+#include "canvas/kernels.h"
 
 namespace {
 constexpr int side = stamps::steps + 1;  ///< phases on each axis

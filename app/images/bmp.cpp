@@ -2,7 +2,7 @@
 // headers is checked against the bytes actually given before anything is read or
 // allocated, and sizes are computed in 64 bits. The file itself is outside input too:
 // it may be anything that has a name, so it is looked at before it is read.
-#include "bmp.h"
+#include "images/bmp.h"
 
 #ifdef _WIN32
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 /// Decodes a BMP held in memory. Accepts only the uncompressed form with the
 /// 40-byte information header at 1, 4, 8, 24 or 32 bits per pixel, rows stored

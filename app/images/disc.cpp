@@ -1,4 +1,4 @@
-#include "disc.h"
+#include "images/disc.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // shipped in Debian's console-setup-linux 1.221 (Uni2-Terminus16.psf), and is
 // covered by the SIL Open Font License 1.1: see font.LICENSE beside this file.
 // Character 127 (DEL) has no glyph there and is blank here.
-#include "font.h"
+#include "images/font.h"
 
 namespace {
 /// One glyph per character from font::first; 16 rows each, top row first,

@@ -1,4 +1,4 @@
-#include "icon.h"
+#include "images/icon.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 /// The id desktops know Driftwell by. Its .desktop entry, icon and AppStream
 /// metadata are named after it, and its windows carry it as their class.

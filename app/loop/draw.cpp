@@ -1,10 +1,10 @@
-#include "draw.h"
+#include "loop/draw.h"
 
 #include <cstddef>
 
-#include "platform.h"
-#include "store.h"
-#include "sweep.h"
+#include "platform/platform.h"
+#include "sim/store.h"
+#include "sim/sweep.h"
 
 namespace {
 constexpr float spritescale = 1.5f;  ///< sprite size over its pixel size

@@ -1,12 +1,12 @@
-#include "game.h"
+#include "loop/game.h"
 
 #include <cstddef>
 #include <string>
 
-#include "disc.h"
-#include "draw.h"
-#include "pull.h"
-#include "verlet.h"
+#include "images/disc.h"
+#include "loop/draw.h"
+#include "sim/pull.h"
+#include "sim/verlet.h"
 
 namespace {
 constexpr std::int32_t pourcap = 1000;  ///< no pouring beyond this many particles

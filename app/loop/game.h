@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "image.h"
-#include "pacer.h"
-#include "platform.h"
-#include "store.h"
+#include "images/image.h"
+#include "loop/pacer.h"
+#include "platform/platform.h"
+#include "sim/store.h"
 
 class game {
 public:

@@ -1,4 +1,4 @@
-#include "pacer.h"
+#include "loop/pacer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "pixels.h"
+#include "pixels/pixels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "image.h"
-#include "screen.h"
+#include "images/image.h"
+#include "platform/screen.h"
 
 namespace pixels {
 

@@ -20,7 +20,7 @@
 //    run has ended nothing is drawn again.
 #pragma once
 
-#include "devices.h"
-#include "screen.h"
+#include "platform/devices.h"
+#include "platform/screen.h"
 
 class platform : public screen, public devices {};

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "image.h"
+#include "images/image.h"
 
 enum class blend {
     mask,  ///< opaque where source alpha >= 0.5, nothing elsewhere (initial)

@@ -1,12 +1,12 @@
-#include "renderer.h"
+#include "renderer/renderer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "font.h"
-#include "pixels.h"
+#include "images/font.h"
+#include "pixels/pixels.h"
 
 // What SDL 2.26 does with raw coordinates, as measured here under Xvfb/Mesa:
 // - Points: the OpenGL renderer adds 0.5 itself and lights floor(c + 0.5); the
@@ -46,7 +46,7 @@ struct tex {
 
 /// One loaded image: as given (additive drawing) and with its alpha cut to 0 or
 /// 255 at 0.5 (mask drawing, which SDL cannot do as an alpha test).
-struct picture {
+struct textures {
     tex full, cut;
     int w = 0, h = 0;  ///< px
 };
@@ -95,7 +95,7 @@ public:
     renderer& operator=(const renderer&) = delete;
 
     ~renderer() override {
-        for (picture& p : pictures_) {
+        for (textures& p : pictures_) {
             SDL_DestroyTexture(p.full.t);
             SDL_DestroyTexture(p.cut.t);
         }
@@ -112,7 +112,7 @@ public:
         if (!pixels::loadable(img)) return -1;
         std::vector<std::uint8_t> cut = img.rgba;
         for (std::size_t i = 3; i < cut.size(); i += 4) cut[i] = pixels::cut(cut[i]);
-        picture p;
+        textures p;
         p.w = img.w;
         p.h = img.h;
         p.full.t = maketex(ren_, img.w, img.h, img.rgba.data(), SDL_ScaleModeLinear);
@@ -142,7 +142,7 @@ public:
 
     void drawimage(int img, float x, float y) override {
         if (img < 0 || static_cast<std::size_t>(img) >= pictures_.size()) return;
-        picture& p = pictures_[static_cast<std::size_t>(img)];
+        textures& p = pictures_[static_cast<std::size_t>(img)];
         tex* t = state_.mode == blend::add ? &p.full : &p.cut;
         if (!use(*t)) return;
         const float w = static_cast<float>(p.w) * state_.sx;
@@ -265,7 +265,7 @@ private:
 
     SDL_Renderer* ren_;
     int w_, h_;  ///< drawing area, px
-    std::vector<picture> pictures_;
+    std::vector<textures> pictures_;
     tex glyphs_;
     std::vector<SDL_FPoint> points_;  ///< one line's pixels, reused
     pixels::state state_;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "screen.h"
+#include "platform/screen.h"
 
 /// A screen drawing with `ren` into its w x h window. Takes `ren` over (it is
 /// destroyed with the screen, also on failure); nullptr with `error` set when

@@ -1,6 +1,6 @@
-#include "identity.h"
+#include "sdl/identity.h"
 
-#include "icon.h"
+#include "images/icon.h"
 
 void nameapp() {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", appid, 0);

@@ -1,4 +1,4 @@
-#include "keys.h"
+#include "sdl/keys.h"
 
 #include <array>
 #include <cstddef>

@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "identity.h"
-#include "renderer.h"
-#include "sdl.h"
-#include "software.h"
-#include "surface.h"
-#include "window.h"
+#include "renderer/renderer.h"
+#include "sdl/identity.h"
+#include "sdl/sdl.h"
+#include "sdl/software.h"
+#include "sdl/surface.h"
+#include "sdl/window.h"
 #if DRIFTWELL_XSIGNS
-#include "xserver.h"
+#include "sdl/xserver.h"
 #endif
 
 namespace {

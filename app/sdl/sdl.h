@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 /// How the frame is drawn: SDL's 2D renderer (for a GPU), or the CPU canvas
 /// shown through the window's surface (for machines without one).

@@ -1,4 +1,4 @@
-#include "software.h"
+#include "sdl/software.h"
 
 #include <algorithm>
 #include <array>

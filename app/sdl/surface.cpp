@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "sdl/surface.h"
 
 #include <algorithm>
 

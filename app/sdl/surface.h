@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "screen.h"
+#include "canvas/canvas.h"
+#include "platform/screen.h"
 
 class surface final : public canvas {
 public:

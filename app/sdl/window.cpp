@@ -1,6 +1,6 @@
-#include "window.h"
+#include "sdl/window.h"
 
-#include "keys.h"
+#include "sdl/keys.h"
 
 window::window(SDL_Window* win) : win_(win) {}
 

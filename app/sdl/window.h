@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "input.h"
-#include "platform.h"
+#include "platform/input.h"
+#include "platform/platform.h"
 
 class window final : public platform {
 public:

@@ -1,4 +1,4 @@
-#include "xserver.h"
+#include "sdl/xserver.h"
 
 #include <unistd.h>
 #include <xcb/glx.h>

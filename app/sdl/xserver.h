@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "software.h"
+#include "sdl/software.h"
 
 /// The signs of the X server DISPLAY names, and of the environment; nothing
 /// when no server answers there. Costs a connection and two round trips.

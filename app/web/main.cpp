@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "game.h"
-#include "page.h"
-#include "play.h"
-#include "sprite.h"
+#include "loop/game.h"
+#include "web/page.h"
+#include "web/play.h"
+#include "web/sprite.h"
 
 namespace {
 std::unique_ptr<page> thepage;

@@ -1,11 +1,11 @@
-#include "page.h"
+#include "web/page.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 
-#include "rgba.h"
-#include "world.h"
+#include "sim/world.h"
+#include "web/rgba.h"
 
 namespace {
 /// Puts rows [first, first + rows) of the whole drawing area's R G B A pixels,

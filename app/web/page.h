@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas.h"
-#include "input.h"
-#include "platform.h"
+#include "canvas/canvas.h"
+#include "platform/input.h"
+#include "platform/platform.h"
 
 class page final : public platform {
 public:

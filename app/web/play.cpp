@@ -1,12 +1,12 @@
-#include "play.h"
+#include "web/play.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <utility>
 
-#include "game.h"
-#include "page.h"
+#include "loop/game.h"
+#include "web/page.h"
 
 namespace {
 

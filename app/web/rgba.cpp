@@ -1,4 +1,4 @@
-#include "rgba.h"
+#include "web/rgba.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "sprite.h"
+#include "web/sprite.h"
 
 #include <cstdio>
 #include <span>
 #include <string>
 
-#include "bmp.h"
+#include "images/bmp.h"
 
 namespace {
 constexpr const char* spritefile = "blob.bmp";  ///< beside the page

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "image.h"
+#include "images/image.h"
 
 /// The sprite from the n bytes the page fetched with HTTP status `status` (0 when
 /// nothing came back; bytes nullptr with n > 0 when they could not be held), read

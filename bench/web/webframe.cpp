@@ -19,14 +19,14 @@
 #include <optional>
 #include <vector>
 
-#include "figures.h"
-#include "game.h"
-#include "page.h"
-#include "play.h"
-#include "relay.h"
-#include "script.h"
-#include "sprite.h"
-#include "store.h"
+#include "bench/figures.h"
+#include "bench/relay.h"
+#include "bench/script.h"
+#include "loop/game.h"
+#include "sim/store.h"
+#include "web/page.h"
+#include "web/play.h"
+#include "web/sprite.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "bmp.h"
+#include "images/bmp.h"
 
 namespace {
 struct texel {

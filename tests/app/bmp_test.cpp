@@ -1,6 +1,6 @@
 // The BMP reader: decoding of every accepted depth, refusal of everything else, the
 // black-to-transparent mask, file loading, and the public BMP test corpus.
-#include "bmp.h"
+#include "images/bmp.h"
 
 #include <gtest/gtest.h>
 

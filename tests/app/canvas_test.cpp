@@ -1,7 +1,7 @@
 // The CPU canvas without a window: its pixels against plain references (a
 // double-precision bilinear filter, the shared pixel rules, the font), and its
 // kernels against each other.
-#include "canvas.h"
+#include "canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "bmp.h"
-#include "disc.h"
-#include "font.h"
+#include "images/bmp.h"
+#include "images/disc.h"
+#include "images/font.h"
 
 namespace {
 

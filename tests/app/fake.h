@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 /// The drawing state the platform keeps between calls; starts as a new window's.
 struct drawstate {

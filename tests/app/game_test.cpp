@@ -1,5 +1,5 @@
 // The frame loop and the particle drawing, driven by the scripted fake platform.
-#include "game.h"
+#include "loop/game.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "disc.h"
-#include "draw.h"
-#include "fake.h"
-#include "store.h"
-#include "verlet.h"
+#include "images/disc.h"
+#include "loop/draw.h"
+#include "sim/store.h"
+#include "sim/verlet.h"
+#include "tests/app/fake.h"
 
 namespace {
 

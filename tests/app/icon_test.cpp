@@ -1,6 +1,6 @@
 // The icon: the committed SVG is what its generator writes, and an SVG renderer
 // draws it as the window's icon is drawn, from the same design.
-#include "icon.h"
+#include "images/icon.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "input.h"
+#include "platform/input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "devices.h"
+#include "platform/devices.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The pixel rules every drawing back end shares, checked without a window.
-#include "pixels.h"
+#include "pixels/pixels.h"
 
 #include <gtest/gtest.h>
 

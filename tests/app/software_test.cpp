@@ -1,6 +1,6 @@
 // Telling a software OpenGL from a GPU: by its GL_RENDERER name, and beforehand
 // by what the X server offers.
-#include "software.h"
+#include "sdl/software.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
+#include "images/bmp.h"
 
 namespace {
 namespace fs = std::filesystem;

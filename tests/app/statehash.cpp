@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 
-#include "bmp.h"
-#include "canvas.h"
-#include "game.h"
-#include "store.h"
-#include "verlet.h"
-#include "world.h"
+#include "canvas/canvas.h"
+#include "images/bmp.h"
+#include "loop/game.h"
+#include "sim/store.h"
+#include "sim/verlet.h"
+#include "sim/world.h"
 
 namespace {
 

@@ -39,12 +39,12 @@
 #include <thread>
 #include <vector>
 
-#include "bmp.h"
-#include "disc.h"
-#include "font.h"
-#include "icon.h"
-#include "rasteriser.h"
-#include "xvfb.h"
+#include "images/bmp.h"
+#include "images/disc.h"
+#include "images/font.h"
+#include "images/icon.h"
+#include "tests/window/rasteriser.h"
+#include "tests/window/xvfb.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "icon.h"
-#include "xvfb.h"
+#include "images/icon.h"
+#include "tests/window/xvfb.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The pair rule between two particles.
-#include "pair.h"
+#include "sim/pair.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <random>
 
-#include "bitcast.h"
-#include "oracle.h"
-#include "pairrule.h"
-#include "store.h"
-#include "verlet.h"
+#include "oracle/oracle.h"
+#include "sim/bitcast.h"
+#include "sim/pairrule.h"
+#include "sim/store.h"
+#include "sim/verlet.h"
 
 namespace {
 

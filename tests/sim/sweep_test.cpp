@@ -1,5 +1,5 @@
 // The simulation sweep: against the literal oracle, and as physics.
-#include "sweep.h"
+#include "sim/sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <cstring>
 #include <random>
 
-#include "oracle.h"
-#include "pair.h"
-#include "pull.h"
-#include "store.h"
-#include "sweeper.h"
-#include "verlet.h"
+#include "oracle/oracle.h"
+#include "sim/pair.h"
+#include "sim/pull.h"
+#include "sim/store.h"
+#include "sim/sweeper.h"
+#include "sim/verlet.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // The particle record, the store and the motion step.
+#include "sim/verlet.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "store.h"
-#include "verlet.h"
+#include "sim/store.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST(Create, KeepsCreationOrder) {
 
 TEST(Create, RefusesWhenTheStoreIsFull) {
     store s;
-    for (int i = 0; i < store::slots; ++i) ASSERT_NE(verlet::Create(s, i % 1024, 10, 1, 2, 0), nullptr);
+    for (int i = 0; i < store::slots; ++i)
+        ASSERT_NE(verlet::Create(s, i % 1024, 10, 1, 2, 0), nullptr);
     verlet* last = s.verlets[store::slots - 1].get();
     EXPECT_EQ(verlet::Create(s, 5, 5, 1, 2, 0), nullptr);
     EXPECT_EQ(s.vcount, store::slots);

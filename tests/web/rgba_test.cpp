@@ -1,5 +1,5 @@
 // The canvas's pixels turned into the bytes a page's <canvas> takes.
-#include "rgba.h"
+#include "web/rgba.h"
 
 #include <gtest/gtest.h>
 

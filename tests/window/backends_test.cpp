@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "bmp.h"
-#include "display.h"
-#include "draw.h"
-#include "font.h"
-#include "sdl.h"
-#include "xvfb.h"
+#include "images/bmp.h"
+#include "images/font.h"
+#include "loop/draw.h"
+#include "sdl/sdl.h"
+#include "tests/window/display.h"
+#include "tests/window/xvfb.h"
 
 namespace {
 
@@ -40,13 +40,13 @@ const std::string title = "Driftwell backends_test";
 const fs::path artifacts = DRIFTWELL_ARTIFACTS;
 
 /// The drawing area as 8-bit RGB, from a screenshot.
-struct picture {
+struct screenshot {
     std::vector<unsigned char> px;  ///< areaw * areah * 3
     rgb at(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(y) * areaw + x) * 3;
         return {px[i], px[i + 1], px[i + 2]};
     }
-    bool operator==(const picture&) const = default;
+    bool operator==(const screenshot&) const = default;
 };
 
 /// Where the frames draw; the rest of the area stays black.
@@ -125,7 +125,7 @@ void heapframe(screen& s, int blob, const scene& sc) {
 }
 
 /// Writes the area to a PNG file (through ImageMagick); false if it could not.
-bool writepng(const picture& p, const fs::path& path) {
+bool writepng(const screenshot& p, const fs::path& path) {
     const fs::path raw = fs::path(path).replace_extension(".rgb");
     {
         std::ofstream out(raw, std::ios::binary);
@@ -157,9 +157,9 @@ protected:
     /// Opens a window drawing with back end `b`, runs `frames` (each given the
     /// platform and the sprite, each ending in present()) and returns a
     /// screenshot after each.
-    std::vector<picture> run(backend b,
+    std::vector<screenshot> run(backend b,
                              const std::vector<std::function<void(platform&, int)>>& frames) {
-        std::vector<picture> shots;
+        std::vector<screenshot> shots;
         opened o = opensdl(title.c_str(), areaw, areah, b);
         EXPECT_NE(o.p, nullptr) << o.why;
         if (!o.p) return shots;
@@ -172,7 +172,7 @@ protected:
 
         const int sprite = o.p->loadimage(blob_);
         EXPECT_GE(sprite, 0);
-        picture previous = grab();
+        screenshot previous = grab();
         for (const auto& frame : frames) {
             frame(*o.p, sprite);
             o.p->present();
@@ -183,9 +183,9 @@ protected:
     }
 
     /// The drawing area from a screenshot of the root window.
-    picture grab() const {
+    screenshot grab() const {
         const std::vector<unsigned char> raw = xscreenshot();
-        picture p;
+        screenshot p;
         if (raw.size() != std::size_t{xvfb::width} * xvfb::height * 3) return p;
         p.px.resize(std::size_t{areaw} * areah * 3);
         for (int y = 0; y < areah; ++y) {
@@ -198,12 +198,12 @@ protected:
 
     /// A screenshot once the presented frame has reached the screen: unlike
     /// `before` and the same on two grabs in a row (within 5 s).
-    picture settle(const picture& before) const {
+    screenshot settle(const screenshot& before) const {
         const auto until = std::chrono::steady_clock::now() + 5s;
-        picture last = grab();
+        screenshot last = grab();
         while (std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(50ms);
-            picture now = grab();
+            screenshot now = grab();
             if (!now.px.empty() && now == last && !(now == before)) return now;
             last = std::move(now);
         }
@@ -217,7 +217,7 @@ protected:
 
 /// Compares two pictures pixel for pixel on the rows where `exact(y)` holds,
 /// naming the first few differences.
-::testing::AssertionResult samepixels(const picture& a, const picture& b,
+::testing::AssertionResult samepixels(const screenshot& a, const screenshot& b,
                                       const std::function<bool(int)>& exact) {
     int bad = 0;
     std::ostringstream first;
@@ -234,8 +234,8 @@ protected:
 }
 
 /// Both pictures and their difference x 32 as PNG files named after `name`.
-void keep(const picture& renderer, const picture& canvas, const std::string& name) {
-    picture diff = renderer;
+void keep(const screenshot& renderer, const screenshot& canvas, const std::string& name) {
+    screenshot diff = renderer;
     for (std::size_t i = 0; i < diff.px.size(); ++i) {
         diff.px[i] = static_cast<unsigned char>(
             std::min(255, 32 * std::abs(int(renderer.px[i]) - int(canvas.px[i]))));
@@ -248,7 +248,7 @@ void keep(const picture& renderer, const picture& canvas, const std::string& nam
 /// Prints the histogram of channel differences between a and b over every
 /// pixel either lit on the rows where `compared(y)` holds, and checks it: mean
 /// under 1 level, 99.9 % within 4 levels, and (nearly) the same pixels lit.
-void closeenough(const picture& a, const picture& b, const std::function<bool(int)>& compared) {
+void closeenough(const screenshot& a, const screenshot& b, const std::function<bool(int)>& compared) {
     std::array<long, 10> hist{};  ///< differences 0..8, then 9 and over
     long n = 0, within4 = 0, lit = 0, litboth = 0;
     double sum = 0;
@@ -286,8 +286,8 @@ void closeenough(const picture& a, const picture& b, const std::function<bool(in
 TEST_F(Backends, DrawTheFirstFrameAlikeInTheOpaqueMode) {
     const std::vector<std::function<void(platform&, int)>> frames{
         [](platform& p, int blob) { firstframe(p, blob); }};
-    const std::vector<picture> r = run(backend::renderer, frames);
-    const std::vector<picture> c = run(backend::canvas, frames);
+    const std::vector<screenshot> r = run(backend::renderer, frames);
+    const std::vector<screenshot> c = run(backend::canvas, frames);
     ASSERT_EQ(r.size(), 1u);
     ASSERT_EQ(c.size(), 1u);
     keep(r[0], c[0], "first");
@@ -312,8 +312,8 @@ TEST_F(Backends, DrawTheHeapStreaksAndCountersAlike) {
     const std::vector<std::function<void(platform&, int)>> frames{
         [](platform& p, int blob) { firstframe(p, blob); },
         [&sc](platform& p, int blob) { heapframe(p, blob, sc); }};
-    const std::vector<picture> r = run(backend::renderer, frames);
-    const std::vector<picture> c = run(backend::canvas, frames);
+    const std::vector<screenshot> r = run(backend::renderer, frames);
+    const std::vector<screenshot> c = run(backend::canvas, frames);
     ASSERT_EQ(r.size(), 2u);
     ASSERT_EQ(c.size(), 2u);
     keep(r[1], c[1], "heap");
@@ -358,8 +358,8 @@ TEST_F(Backends, DrawOtherScalesColoursAndAlphasAlike) {
         p.setscale(1, 1);
         p.setalpha(1);
     }};
-    const std::vector<picture> r = run(backend::renderer, frames);
-    const std::vector<picture> c = run(backend::canvas, frames);
+    const std::vector<screenshot> r = run(backend::renderer, frames);
+    const std::vector<screenshot> c = run(backend::canvas, frames);
     ASSERT_EQ(r.size(), 1u);
     ASSERT_EQ(c.size(), 1u);
     keep(r[0], c[0], "looks");

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "xvfb.h"
+#include "tests/window/xvfb.h"
 
 class ondisplay : public ::testing::Test {
 protected:

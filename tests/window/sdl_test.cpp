@@ -1,7 +1,7 @@
 // The SDL layer in a real window: a private Xvfb, pictures checked on a
 // screenshot of the root window, input sent through XTEST with xdotool and read
 // back by polling the platform's queries.
-#include "sdl.h"
+#include "sdl/sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "display.h"
-#include "font.h"
-#include "rasteriser.h"
+#include "images/font.h"
 #include "startdir.h"
-#include "xvfb.h"
+#include "tests/window/display.h"
+#include "tests/window/rasteriser.h"
+#include "tests/window/xvfb.h"
 
 namespace {
 using namespace std::chrono_literals;

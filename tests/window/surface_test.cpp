@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl.h"
+#include "sdl/sdl.h"
 
 namespace {
 

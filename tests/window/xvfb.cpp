@@ -1,4 +1,4 @@
-#include "xvfb.h"
+#include "tests/window/xvfb.h"
 
 #include <fcntl.h>
 #include <signal.h>
