@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "loop/landmarks.h"
 #include "platform/platform.h"
 #include "sim/store.h"
 #include "sim/sweep.h"
@@ -50,7 +51,8 @@ void drawall(platform& p, store& s, int blob) {
     }
 }
 
-void updateall(platform& p, store& s, int blob) {
+void updateall(platform& p, store& s, int blob, landmarks* watch) {
     sweep(s);
+    if (watch) watch->simulated();
     drawall(p, s, blob);
 }

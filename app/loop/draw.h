@@ -1,6 +1,7 @@
 // Drawing particles: the sprite, or a streak while V is held.
 #pragma once
 
+class landmarks;
 class platform;
 class screen;
 struct store;
@@ -26,5 +27,6 @@ void draw(platform& p, const verlet& v, int blob);
 /// The drawing sweep: clears every particle's mark and draws the unpinned ones.
 void drawall(platform& p, store& s, int blob);
 
-/// One frame of the world: the simulation sweep, then the drawing sweep.
-void updateall(platform& p, store& s, int blob);
+/// One frame of the world: the simulation sweep, then the drawing sweep;
+/// `watch`, when given, is told when the one ends and the other begins.
+void updateall(platform& p, store& s, int blob, landmarks* watch = nullptr);

@@ -14,8 +14,9 @@ constexpr int left = 1;                 ///< mouse button that pours
 constexpr int right = 2;                ///< mouse button that pulls
 }  // namespace
 
-game::game(platform& p, std::optional<image> sprite)
+game::game(platform& p, std::optional<image> sprite, landmarks* watch)
     : p_(p),
+      watch_(watch),
       pacer_([&p] { return p.millisecs(); }, [&p](int ms) { p.delay(ms); }),
       world_(std::make_unique<store>()) {
     if (sprite) blob_ = p_.loadimage(*sprite);
@@ -26,25 +27,32 @@ game::game(platform& p, std::optional<image> sprite)
 
 bool game::compose() {
     if (p_.keydown(vk::escape)) return false;
+    if (watch_) watch_->framebegins();
     p_.cls();
     pour();
     pullall();
-    updateall(p_, *world_, blob_);
+    updateall(p_, *world_, blob_, watch_);
     counters();
     return true;
+}
+
+void game::show() {
+    if (watch_) watch_->presenting();
+    p_.present();
+    if (watch_) watch_->presented();
 }
 
 bool game::frame() {
     if (!compose()) return false;
     pacer_.wait();
-    p_.present();
+    show();
     return true;
 }
 
 game::tick game::poll(std::uint32_t beat) {
     if (!pacer_.due(beat)) return tick::idle;
     if (!compose()) return tick::ended;
-    p_.present();
+    show();
     return tick::shown;
 }
 
@@ -83,5 +91,6 @@ void game::counters() {
     const std::uint32_t t = p_.millisecs();
     // The clock wraps every 2^32 ms; the signed difference stays right across it.
     p_.drawtext(std::to_string(static_cast<std::int32_t>(t - stamp_)), 1, 20);
+    if (watch_) watch_->drawn();
     stamp_ = p_.millisecs();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "images/image.h"
+#include "loop/landmarks.h"
 #include "loop/pacer.h"
 #include "platform/platform.h"
 #include "sim/store.h"
@@ -14,8 +15,9 @@ class game {
 public:
     /// Start-up after the display is open: loads `sprite` (or the built-in disc
     /// when there is none), makes the empty store, zeroes the pour counter and
-    /// takes the frame stamp.
-    game(platform& p, std::optional<image> sprite);
+    /// takes the frame stamp. `watch`, when given, is told each frame's
+    /// landmarks; it must outlive the game, as p must.
+    game(platform& p, std::optional<image> sprite, landmarks* watch = nullptr);
 
     /// One frame, for a platform that can block: drawn, then shown when its slot
     /// comes (the pacer sleeps until then). False, having done nothing, when
@@ -42,11 +44,14 @@ public:
 private:
     /// A frame up to its present: false, having done nothing, when Escape is down.
     bool compose();
+    /// Presents the frame composed.
+    void show();
     void pour();
     void pullall();
     void counters();
 
     platform& p_;
+    landmarks* watch_;  ///< nullptr: nobody is told
     pacer pacer_;
     std::unique_ptr<store> world_;
     int blob_ = -1;

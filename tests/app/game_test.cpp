@@ -416,6 +416,39 @@ TEST(Frame, CallsThePlatformInOrder) {
     EXPECT_EQ(at(g, 0).done, 0);  // the drawing sweep cleared the mark
 }
 
+TEST(Frame, TellsAWatcherItsLandmarksBetweenThePlatformCalls) {
+    // Paced by the game (frame) and by the display's callbacks (poll) alike; a
+    // frame that Escape ends tells nothing.
+    for (const bool polled : {false, true}) {
+        SCOPED_TRACE(polled ? "poll" : "frame");
+        fake f;
+        f.now = 1000;
+        game g(f, std::nullopt, &f);
+        still(g.particles(), 500, 300);
+        f.log.clear();
+        ASSERT_TRUE(polled ? g.poll(1016) == game::tick::shown : g.frame());
+        std::vector<std::string> want{
+            "keydown",   "framebegins",                                          // Escape?
+            "cls",       "mousedown",   "mousedown", "mousedown",                // pour, pull
+            "simulated",                                                         // after the sweep
+            "setblend",  "setalpha",    "setscale",  "setcolor",  "keydown",     // draw
+            "setscale",  "drawimage",   "setscale",                              //
+            "drawtext",  "millisecs",   "drawtext",  "drawn",     "millisecs"};  // counters
+        if (!polled) want.insert(want.end(), {"millisecs", "delay"});            // pacing
+        want.insert(want.end(), {"presenting", "present", "presented"});
+        EXPECT_EQ(f.names(), want);
+
+        f.keys = {esc};
+        f.log.clear();
+        if (polled) {
+            EXPECT_EQ(g.poll(1033), game::tick::ended);
+        } else {
+            EXPECT_FALSE(g.frame());
+        }
+        EXPECT_EQ(f.names(), std::vector<std::string>{"keydown"});
+    }
+}
+
 // --- drawing ---------------------------------------------------------------
 
 /// A drawing state no particle leaves, to see that draw() sets every part.

@@ -24,6 +24,7 @@
 #include "canvas/canvas.h"
 #include "images/bmp.h"
 #include "loop/game.h"
+#include "loop/landmarks.h"
 #include "sim/store.h"
 #include "sim/verlet.h"
 #include "sim/world.h"
@@ -46,16 +47,16 @@ struct fnv {
     }
 };
 
-/// The canvas as the screen, the devices played by the script, a fake clock.
-class scripted final : public platform {
+/// The canvas as the screen, the devices played by the script, a fake clock;
+/// it counts the frames as the game begins them.
+class hashscript final : public platform, public landmarks {
 public:
-    explicit scripted(canvas& c) : c_(c) {}
+    explicit hashscript(canvas& c) : c_(c) {}
+
+    void framebegins() override { ++frame_; }
 
     int loadimage(const image& img) override { return c_.loadimage(img); }
-    void cls() override {
-        ++frame_;
-        c_.cls();
-    }
+    void cls() override { c_.cls(); }
     void setblend(blend b) override { c_.setblend(b); }
     void setcolor(int r, int g, int b) override { c_.setcolor(r, g, b); }
     void setalpha(float a) override { c_.setalpha(a); }
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    scripted p(c);
-    game g(p, std::move(sprite));
+    hashscript p(c);
+    game g(p, std::move(sprite), &p);
     fnv state;
     while (g.frame()) {
         const store& s = g.particles();
