@@ -104,7 +104,7 @@ public:
     /// `frames` in all, the script repeated every `cycle` frames. With `each`, the
     /// samples are handed to it and dropped at the end of every cycle, so that a
     /// long run keeps no more than one cycle of them; otherwise all are kept.
-    windowrelay(platform& real, long frames, long cycle,
+    windowrelay(devices& real, long frames, long cycle,
                 std::function<void(const std::vector<sample>&)> each = {})
         : relay(real, frames, cycle, true), each_(std::move(each)) {
         samples_.reserve(static_cast<std::size_t>(each_ ? cycle : frames));
@@ -225,7 +225,7 @@ int usage() {
 
 /// Runs `frames` frames as a soak, the script repeated every minute: one line a
 /// minute and a closing `frame_bench soak:` line. The exit status of the run.
-int soak(platform& real, std::optional<image> sprite, long frames) {
+int soak(screen& scr, devices& real, std::optional<image> sprite, long frames) {
     constexpr long minute = 3600;  ///< frames
     const long cycle = std::min(frames, minute);
     // Per minute: memory when it ended, the most particles not finite or
@@ -254,7 +254,7 @@ int soak(platform& real, std::optional<image> sprite, long frames) {
                     static_cast<double>(most.beyond), f.late, f.work50, f.work99);
         std::fflush(stdout);
     });
-    game g(bench, std::move(sprite), &bench);
+    game g(scr, bench, std::move(sprite), &bench);
     bench.watch(g.particles());
     const double rssstart = vm("VmRSS");
     const int status = g.run();
@@ -337,12 +337,11 @@ int main(int argc, char** argv) {
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
     opened o = opensdl("Driftwell", world::width, world::height, want);
-    if (!o.p) {
+    if (!o.dev) {
         std::fprintf(stderr, "frame_bench: back end %s asked for: %s\n", nameof(want),
                      o.why.c_str());
         return 1;
     }
-    platform& real = *o.p;
 
     std::printf("frame_bench: %ld frames; %s\n", frames, describe().c_str());
     std::printf("back end %s (asked for %s): %s\n", nameof(o.drawing), nameof(want), o.why.c_str());
@@ -355,10 +354,10 @@ int main(int argc, char** argv) {
         std::printf("sprite %s unreadable: the built-in disc is drawn\n", spritefile.c_str());
     }
     std::fflush(stdout);
-    if (soaking) return soak(real, std::move(sprite), frames);
+    if (soaking) return soak(*o.scr, *o.dev, std::move(sprite), frames);
 
-    windowrelay bench(real, frames, frames);
-    game g(bench, std::move(sprite), &bench);
+    windowrelay bench(*o.dev, frames, frames);
+    game g(*o.scr, bench, std::move(sprite), &bench);
     bench.watch(g.particles());
     int status = g.run();
     bench.finished();

@@ -1,11 +1,11 @@
-// frame_bench's devices and stopwatch over a real platform. Drawing passes on
-// to it; the devices answer what the script (script.h) holds, but every query
-// still goes to the real devices first, so that their cost stays inside the
-// figures (SDL's take in the window's events), timed where they do more than
-// read memory. Given to the game as its watcher (loop/landmarks.h), it stamps
-// each frame's landmarks and keeps one sample of them (figures.h) when the
-// frame has been shown. The desktop's frame_bench and the browser's derive from
-// it: they give the stopwatch and whatever else only they can measure.
+// frame_bench's devices and stopwatch over a real platform. The devices answer
+// what the script (script.h) holds, but every query still goes to the real
+// devices first, so that their cost stays inside the figures (SDL's take in the
+// window's events), timed where they do more than read memory. Given to the game
+// as its watcher (loop/landmarks.h), it stamps each frame's landmarks and keeps
+// one sample of them (figures.h) when the frame has been shown. The desktop's
+// frame_bench and the browser's derive from it: they give the stopwatch and
+// whatever else only they can measure.
 #pragma once
 
 #include <cstdint>
@@ -14,30 +14,16 @@
 #include "bench/figures.h"
 #include "bench/script.h"
 #include "loop/landmarks.h"
-#include "platform/platform.h"
+#include "platform/devices.h"
 #include "sim/store.h"
 
-class relay : public platform, public landmarks {
+class relay : public devices, public landmarks {
 public:
     /// `frames` in all, the script repeated every `cycle` frames; the input
     /// queries timed or not. (A page's only read memory, and two readings of its
     /// clock, a call out to JavaScript each, would cost more than the query.)
-    relay(platform& real, long frames, long cycle, bool timed)
+    relay(devices& real, long frames, long cycle, bool timed)
         : real_(real), frames_(frames), cycle_(cycle), timed_(timed) {}
-
-    int loadimage(const image& img) override { return real_.loadimage(img); }
-    void cls() override { real_.cls(); }
-    void setblend(blend b) override { real_.setblend(b); }
-    void setcolor(int r, int g, int b) override { real_.setcolor(r, g, b); }
-    void setalpha(float a) override { real_.setalpha(a); }
-    void setscale(float sx, float sy) override { real_.setscale(sx, sy); }
-    void drawimage(int img, float x, float y) override { real_.drawimage(img, x, y); }
-    void drawline(float x1, float y1, float x2, float y2) override {
-        real_.drawline(x1, y1, x2, y2);
-    }
-    void plot(float x, float y) override { real_.plot(x, y); }
-    void drawtext(std::string_view text, float x, float y) override { real_.drawtext(text, x, y); }
-    void present() override { real_.present(); }
 
     /// Escape is down once the run's frames are done, or when it really is.
     bool keydown(int vk) override;
@@ -80,7 +66,7 @@ protected:
         double slept = 0;  ///< inside delay()
     };
 
-    platform& real_;
+    devices& real_;
     const long frames_;
     const long cycle_;  ///< frames in one run of the script
     long done_ = 0;     ///< frames shown

@@ -1,4 +1,5 @@
-// Driftwell's start-up and frame loop, over any platform.
+// Driftwell's start-up and frame loop, over any platform: it draws on a screen
+// and reads the devices that come with it (platform/platform.h).
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,10 @@
 class game {
 public:
     /// Start-up after the display is open: loads `sprite` (or the built-in disc
-    /// when there is none), makes the empty store, zeroes the pour counter and
-    /// takes the frame stamp. `watch`, when given, is told each frame's
-    /// landmarks; it must outlive the game, as p must.
-    game(platform& p, std::optional<image> sprite, landmarks* watch = nullptr);
+    /// when there is none) into `s`, makes the empty store, zeroes the pour
+    /// counter and takes the frame stamp from `d`'s clock. `s` and `d` (and
+    /// `watch`, when given: told each frame's landmarks) must outlive the game.
+    game(screen& s, devices& d, std::optional<image> sprite, landmarks* watch = nullptr);
 
     /// One frame, for a platform that can block: drawn, then shown when its slot
     /// comes (the pacer sleeps until then). False, having done nothing, when
@@ -50,7 +51,8 @@ private:
     void pullall();
     void counters();
 
-    platform& p_;
+    screen& s_;
+    devices& d_;
     landmarks* watch_;  ///< nullptr: nobody is told
     pacer pacer_;
     std::unique_ptr<store> world_;

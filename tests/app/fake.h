@@ -1,8 +1,9 @@
-// A scripted platform for driving the frame loop without a window; it may watch
-// the frame's landmarks too. It records every call (and landmark) in order, in
-// one log, with the drawing state it leaves, answers device queries
-// from fields a test sets (a hook can change them between two queries), and
-// keeps time on a fake clock that only delay() and the test move.
+// A scripted platform for driving the frame loop without a window: one object
+// that is both the screen and the devices (give it to the game as both), and
+// may watch the frame's landmarks too. It records every call in order, in one
+// log, with the drawing state it leaves, answers device queries from fields a
+// test sets (a hook can change them between two queries), and keeps time on a
+// fake clock that only delay() and the test move.
 #pragma once
 
 #include <array>
@@ -41,7 +42,7 @@ struct call {
     drawstate state;           ///< the drawing state just after the call
 };
 
-class fake : public platform, public landmarks {
+class fake : public screen, public devices, public landmarks {
 public:
     // The script: what the next query answers.
     std::set<int> keys;             ///< virtual-key codes held down

@@ -47,25 +47,11 @@ struct fnv {
     }
 };
 
-/// The canvas as the screen, the devices played by the script, a fake clock;
-/// it counts the frames as the game begins them.
-class hashscript final : public platform, public landmarks {
+/// The devices played by the script, with a fake clock; it counts the frames
+/// as the game begins them.
+class hashscript final : public devices, public landmarks {
 public:
-    explicit hashscript(canvas& c) : c_(c) {}
-
     void framebegins() override { ++frame_; }
-
-    int loadimage(const image& img) override { return c_.loadimage(img); }
-    void cls() override { c_.cls(); }
-    void setblend(blend b) override { c_.setblend(b); }
-    void setcolor(int r, int g, int b) override { c_.setcolor(r, g, b); }
-    void setalpha(float a) override { c_.setalpha(a); }
-    void setscale(float sx, float sy) override { c_.setscale(sx, sy); }
-    void drawimage(int img, float x, float y) override { c_.drawimage(img, x, y); }
-    void drawline(float x1, float y1, float x2, float y2) override { c_.drawline(x1, y1, x2, y2); }
-    void plot(float x, float y) override { c_.plot(x, y); }
-    void drawtext(std::string_view text, float x, float y) override { c_.drawtext(text, x, y); }
-    void present() override { c_.present(); }
 
     bool keydown(int vk) override {
         if (vk == vk::escape) return frame_ >= frames;
@@ -109,7 +95,6 @@ private:
         return {300, 300};
     }
 
-    canvas& c_;
     long frame_ = 0;  ///< frames begun
     std::uint32_t now_ = 1000;
 };
@@ -148,8 +133,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    hashscript p(c);
-    game g(p, std::move(sprite), &p);
+    hashscript p;
+    game g(c, p, std::move(sprite), &p);
     fnv state;
     while (g.frame()) {
         const store& s = g.particles();
