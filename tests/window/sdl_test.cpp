@@ -625,6 +625,25 @@ TEST_F(Window, InterruptAndTerminateStillEndTheProgram) {
     }
 }
 
+TEST_F(Window, TheFirstQueryAfterTheClockIsReadTakesInWhatArrived) {
+    // The frame loop reads the clock last before each present, so the next
+    // frame's first query is the one that takes in what arrived meanwhile,
+    // however few queries the frame before made. An event put straight into
+    // SDL's queue stands for one that arrived from the X server.
+    ASSERT_FALSE(d_->keydown(65));
+    for (int i = 0; i < 3; ++i) d_->keydown(65);  // a frame with no particles asks this few
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    // Longer than the least time between two looks at the queue.
+    std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(d_->keydown(65)) << "taken in on a query that was to skip the queue";
+    d_->millisecs();
+    EXPECT_TRUE(d_->keydown(65));
+}
+
 TEST_F(Window, ClockCountsMilliseconds) {
     const std::uint32_t t0 = d_->millisecs();
     d_->delay(20);
