@@ -37,8 +37,10 @@ int main() {
     const bool home = startdir();
 
     nameapp();  // the window class the desktop entry names
+    // The window's devices and the back end that draws in it, chosen for the
+    // machine; the game draws on the one and reads the other.
     opened o = opensdl("Driftwell", world::width, world::height);
-    if (!o.p) {
+    if (!o.dev) {
         std::fprintf(stderr, "driftwell: %s\n", o.why.c_str());
         return 1;
     }
@@ -48,6 +50,6 @@ int main() {
                      "plain disc instead\n",
                      spritefile);
     }
-    game g(*o.p, home ? sprite() : std::nullopt);
+    game g(*o.scr, *o.dev, home ? sprite() : std::nullopt);
     return g.run();
 }

@@ -10,10 +10,10 @@ constexpr double slot = 1000.0 / 60;  ///< ms, one frame's share of a second
 
 /// One frame's times, ms.
 struct sample {
-    double sim = 0;      ///< cls() to the first drawing call: pour, pull, sweep
+    double sim = 0;      ///< the frame's start to the end of the sweep: clear, pour, pull, sweep
     double drawing = 0;  ///< the particles and the counters
     double present = 0;  ///< the present() call
-    double work = 0;     ///< cls() to the end of present(), less the pacer's sleep
+    double work = 0;     ///< the frame's start to the end of present(), less the pacer's sleep
     double input = 0;    ///< inside the input queries (part of sim and drawing); < 0 untimed
     double cpu = 0;      ///< process CPU time since the previous frame ended; < 0 unknown
     int particles = 0;   ///< in the store when the frame ended

@@ -1,6 +1,7 @@
 // frame_bench: Driftwell's own frame loop (game::frame) in a real SDL window,
 // with the mouse and keyboard played by a script, timing where each frame's
-// work goes. Needs an X11 display; bench/xvfb-run gives it a private Xvfb.
+// work goes by the landmarks the game tells. Needs an X11 display;
+// bench/xvfb-run gives it a private Xvfb.
 //
 //   frame_bench [--frames N | --minutes M] [--backend NAME] [--no-batching]
 //               [--sprite FILE] [--csv FILE] [--peer-sprite FILE]
@@ -92,71 +93,23 @@ int threads() {
     return static_cast<int>(status("self", "Threads"));
 }
 
-/// The real platform with the devices replaced by the script (script.h) and a
-/// stopwatch on the frame's landmarks. Drawing, clock, sleep and present pass
-/// through. Every input query still goes to SDL first, so the window's events
-/// are pumped exactly as often as in the game, and that cost stays inside the
-/// figures. Escape is also down when a real Escape is pressed in the window. A
-/// soak repeats the script every 3600 frames; the store stays full at the
-/// pouring cap after the first pour.
-class scripted final : public relay {
+/// The relay over the window's devices (relay.h), with a stopwatch of
+/// std::chrono::steady_clock, and what only the desktop measures besides: the
+/// process's CPU time a frame, the particles gone astray, and once a phase the X
+/// server's CPU time, resident memory and threads. Escape is also down when a
+/// real Escape is pressed in the window. A soak repeats the script every 3600
+/// frames; the store stays full at the pouring cap after the first pour.
+class windowrelay final : public relay {
 public:
     /// `frames` in all, the script repeated every `cycle` frames. With `each`, the
     /// samples are handed to it and dropped at the end of every cycle, so that a
     /// long run keeps no more than one cycle of them; otherwise all are kept.
-    scripted(platform& real, long frames, long cycle,
-             std::function<void(const std::vector<sample>&)> each = {})
+    windowrelay(devices& real, long frames, long cycle,
+                std::function<void(const std::vector<sample>&)> each = {})
         : relay(real, frames, cycle, true), each_(std::move(each)) {
         samples_.reserve(static_cast<std::size_t>(each_ ? cycle : frames));
     }
 
-    void watch(const store& s) { store_ = &s; }
-
-    void cls() override {
-        f_ = {};
-        f_.cls = stopwatch::now();
-        if (!cpustarted_) {
-            cpuprev_ = cpums();
-            cpustarted_ = true;
-        }
-        const phase was = phase_;
-        begin();
-        if (!each_ && (done_ == 0 || phase_ != was)) {
-            // Once a phase, not every frame: reading /proc costs tens of us.
-            xcpu_[phase_] = cputime(xpid_);
-            if (phase_ == pull) {
-                settledrss_ = vm("VmRSS");
-                settledthreads_ = threads();
-            }
-        }
-        real_.cls();
-    }
-    void present() override {
-        f_.pstart = stopwatch::now();
-        real_.present();
-        f_.pend = stopwatch::now();
-        finish();
-    }
-
-    std::uint32_t millisecs() override {
-        const auto now = stopwatch::now();
-        if (!started_) {
-            start_ = now;  // the pacer's first reading: its deadlines count from here
-            started_ = true;
-        }
-        if (f_.texts == 2 && !f_.drawnset) {
-            f_.drawn = now;
-            f_.drawnset = true;
-        }
-        return real_.millisecs();
-    }
-    void delay(int wait) override {
-        const auto t = stopwatch::now();
-        real_.delay(wait);
-        f_.slept += ms(t, stopwatch::now());
-    }
-
-    const std::vector<sample>& samples() const { return samples_; }
     /// The X server's CPU time (ms) when phase p began, and at the end (p ==
     /// phases); -1 when it cannot be read. Only without `each`.
     double xcpu(int p) const { return xcpu_[static_cast<std::size_t>(p)]; }
@@ -164,45 +117,33 @@ public:
     /// Resident memory (MB) and threads as the settled phase ended.
     double settledrss() const { return settledrss_; }
     int settledthreads() const { return settledthreads_; }
-    /// s, from the pacer's first clock reading to the end of the last present().
-    double wall() const { return done_ == 0 ? 0 : ms(start_, end_) / 1e3; }
 
 private:
-    /// The landmarks of the frame under way.
-    struct landmarks {
-        stopwatch::time_point cls, draw, drawn, pstart, pend;
-        bool drawset = false, drawnset = false;
-        int texts = 0;     ///< drawtext calls so far
-        double slept = 0;  ///< ms inside delay()
-    };
-
     double now() override { return ms(stopwatch::time_point{}, stopwatch::now()); }
 
-    void drawing() override {
-        if (!f_.drawset) {
-            f_.draw = stopwatch::now();
-            f_.drawset = true;
+    void begun() override {
+        if (!cpustarted_) {
+            cpuprev_ = cpums();
+            cpustarted_ = true;
+        }
+        if (!each_ && (done_ == 0 || phase_ != phaseof(done_ - 1, frames_))) {
+            // Once a phase, not every frame: reading /proc costs tens of us.
+            xcpu_[phase_] = cputime(xpid_);
+            if (phase_ == pull) {
+                settledrss_ = vm("VmRSS");
+                settledthreads_ = threads();
+            }
         }
     }
-    void texted() override { ++f_.texts; }
 
-    void finish() {
-        if (!f_.drawset) f_.draw = f_.pstart;
-        if (!f_.drawnset) f_.drawn = f_.draw;
-        sample s;
-        s.sim = ms(f_.cls, f_.draw);
-        s.drawing = ms(f_.draw, f_.drawn);
-        s.present = ms(f_.pstart, f_.pend);
-        s.work = ms(f_.cls, f_.pend) - f_.slept;
-        s.input = input_;
+    void measure(sample& s) override {
         const double c = cpums();
         s.cpu = c - cpuprev_;
         cpuprev_ = c;
-        s.particles = store_ ? store_->vcount : 0;
         if (store_) astray(*store_, s);
-        samples_.push_back(s);
-        end_ = f_.pend;
-        ++done_;
+    }
+
+    void ended() override {
         if (each_ && (done_ % cycle_ == 0 || done_ == frames_)) {
             each_(samples_);
             samples_.clear();
@@ -210,16 +151,11 @@ private:
     }
 
     const std::function<void(const std::vector<sample>&)> each_;
-    const store* store_ = nullptr;
 
-    landmarks f_;
-    std::vector<sample> samples_;
     const long xpid_ = xserver();
     std::array<double, phases + 1> xcpu_{-1, -1, -1, -1, -1};
     double settledrss_ = -1;
     int settledthreads_ = -1;
-    stopwatch::time_point start_, end_;
-    bool started_ = false;
     double cpuprev_ = 0;
     bool cpustarted_ = false;
 };
@@ -289,7 +225,7 @@ int usage() {
 
 /// Runs `frames` frames as a soak, the script repeated every minute: one line a
 /// minute and a closing `frame_bench soak:` line. The exit status of the run.
-int soak(platform& real, std::optional<image> sprite, long frames) {
+int soak(screen& scr, devices& real, std::optional<image> sprite, long frames) {
     constexpr long minute = 3600;  ///< frames
     const long cycle = std::min(frames, minute);
     // Per minute: memory when it ended, the most particles not finite or
@@ -299,7 +235,7 @@ int soak(platform& real, std::optional<image> sprite, long frames) {
     long minutes = 0, late = 0, done = 0;
     sample worst;  ///< the most of each kind of stray over the run
     sample last;   ///< the last frame's
-    scripted bench(real, frames, cycle, [&](const std::vector<sample>& these) {
+    windowrelay bench(real, frames, cycle, [&](const std::vector<sample>& these) {
         const figures f = summarise(these, 0, these.size());
         sample most;
         for (const sample& x : these) {
@@ -318,7 +254,7 @@ int soak(platform& real, std::optional<image> sprite, long frames) {
                     static_cast<double>(most.beyond), f.late, f.work50, f.work99);
         std::fflush(stdout);
     });
-    game g(bench, std::move(sprite));
+    game g(scr, bench, std::move(sprite), &bench);
     bench.watch(g.particles());
     const double rssstart = vm("VmRSS");
     const int status = g.run();
@@ -401,12 +337,11 @@ int main(int argc, char** argv) {
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
     opened o = opensdl("Driftwell", world::width, world::height, want);
-    if (!o.p) {
+    if (!o.dev) {
         std::fprintf(stderr, "frame_bench: back end %s asked for: %s\n", nameof(want),
                      o.why.c_str());
         return 1;
     }
-    platform& real = *o.p;
 
     std::printf("frame_bench: %ld frames; %s\n", frames, describe().c_str());
     std::printf("back end %s (asked for %s): %s\n", nameof(o.drawing), nameof(want), o.why.c_str());
@@ -419,10 +354,10 @@ int main(int argc, char** argv) {
         std::printf("sprite %s unreadable: the built-in disc is drawn\n", spritefile.c_str());
     }
     std::fflush(stdout);
-    if (soaking) return soak(real, std::move(sprite), frames);
+    if (soaking) return soak(*o.scr, *o.dev, std::move(sprite), frames);
 
-    scripted bench(real, frames, frames);
-    game g(bench, std::move(sprite));
+    windowrelay bench(*o.dev, frames, frames);
+    game g(*o.scr, bench, std::move(sprite), &bench);
     bench.watch(g.particles());
     int status = g.run();
     bench.finished();

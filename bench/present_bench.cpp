@@ -41,7 +41,7 @@ double quantile(std::vector<double> v, double q) {
 }
 
 /// Draws a frame of the heap as Driftwell does.
-void drawframe(platform& p, int sprite, const std::vector<particle>& where) {
+void drawframe(screen& p, int sprite, const std::vector<particle>& where) {
     p.cls();
     for (const particle& q : where) {
         particlepen(p);
@@ -57,11 +57,11 @@ void row(const char* name, const std::vector<double>& v) {
 
 bool run(backend b, int frames, const image& img, const std::vector<particle>& where) {
     opened o = opensdl("Driftwell present_bench", world::width, world::height, b);
-    if (!o.p) {
+    if (!o.scr) {
         std::fprintf(stderr, "present_bench: %s\n", o.why.c_str());
         return false;
     }
-    platform& p = *o.p;
+    screen& p = *o.scr;
     std::printf("%s: %s\n", nameof(o.drawing), o.why.c_str());
     const int sprite = p.loadimage(img);
     drawframe(p, sprite, where);  // the canvas makes its pre-filtered copies here

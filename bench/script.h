@@ -15,8 +15,8 @@
 //                             heap is dragged up into a moving clump.
 //   streaks  [0.80 n, n)      V held: streaks while the clump falls back.
 //
-// A frame is counted at its cls(); every input query after it answers for that
-// frame. Escape is answered down once the run's frames are done.
+// A frame is counted as it begins (relay.h); every input query after it answers
+// for that frame. Escape is answered down once the run's frames are done.
 #pragma once
 
 #include <array>

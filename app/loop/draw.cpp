@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "loop/landmarks.h"
+#include "platform/devices.h"
+#include "platform/screen.h"
 #include "sim/store.h"
 #include "sim/sweep.h"
 
@@ -31,26 +33,27 @@ void drawstreak(screen& s, float x, float y, float ox, float oy) {
     s.plot(ex, ey);
 }
 
-void draw(platform& p, const verlet& v, int blob) {
-    particlepen(p);
-    if (p.keydown(vk::v)) {
-        drawstreak(p, v.x, v.y, v.ox, v.oy);
-        p.setscale(1.0f, 1.0f);  // as after a sprite
+void draw(screen& s, devices& d, const verlet& v, int blob) {
+    particlepen(s);
+    if (d.keydown(vk::v)) {
+        drawstreak(s, v.x, v.y, v.ox, v.oy);
+        s.setscale(1.0f, 1.0f);  // as after a sprite
     } else {
-        drawsprite(p, v.x, v.y, blob);
+        drawsprite(s, v.x, v.y, blob);
     }
 }
 
-void drawall(platform& p, store& s, int blob) {
-    const std::int32_t n = s.vcount;
+void drawall(screen& s, devices& d, store& st, int blob) {
+    const std::int32_t n = st.vcount;
     for (std::int32_t i = 0; i < n; ++i) {
-        verlet& v = *s.verlets[static_cast<std::size_t>(i)];
+        verlet& v = *st.verlets[static_cast<std::size_t>(i)];
         v.done = 0;
-        if (v.fixed == 0) draw(p, v, blob);
+        if (v.fixed == 0) draw(s, d, v, blob);
     }
 }
 
-void updateall(platform& p, store& s, int blob) {
-    sweep(s);
-    drawall(p, s, blob);
+void updateall(screen& s, devices& d, store& st, int blob, landmarks* watch) {
+    sweep(st);
+    if (watch) watch->simulated();
+    drawall(s, d, st, blob);
 }

@@ -1,7 +1,8 @@
 // Drawing particles: the sprite, or a streak while V is held.
 #pragma once
 
-class platform;
+class devices;
+class landmarks;
 class screen;
 struct store;
 struct verlet;
@@ -18,13 +19,14 @@ void drawsprite(screen& s, float x, float y, int blob);
 /// before: a line 3 displacements long trailing behind it, and its end pixel.
 void drawstreak(screen& s, float x, float y, float ox, float oy);
 
-/// Draws one particle: additive blue sprite at scale 1.5 centred on it, or, while
-/// V is held, a line 3 displacements long trailing behind it plus its end pixel.
-/// `blob` is an image handle from platform::loadimage.
-void draw(platform& p, const verlet& v, int blob);
+/// Draws one particle on `s`: additive blue sprite at scale 1.5 centred on it,
+/// or, while V is held on `d`, a line 3 displacements long trailing behind it
+/// plus its end pixel. `blob` is an image handle from screen::loadimage.
+void draw(screen& s, devices& d, const verlet& v, int blob);
 
 /// The drawing sweep: clears every particle's mark and draws the unpinned ones.
-void drawall(platform& p, store& s, int blob);
+void drawall(screen& s, devices& d, store& st, int blob);
 
-/// One frame of the world: the simulation sweep, then the drawing sweep.
-void updateall(platform& p, store& s, int blob);
+/// One frame of the world: the simulation sweep, then the drawing sweep;
+/// `watch`, when given, is told when the one ends and the other begins.
+void updateall(screen& s, devices& d, store& st, int blob, landmarks* watch = nullptr);

@@ -14,37 +14,46 @@ constexpr int left = 1;                 ///< mouse button that pours
 constexpr int right = 2;                ///< mouse button that pulls
 }  // namespace
 
-game::game(platform& p, std::optional<image> sprite)
-    : p_(p),
-      pacer_([&p] { return p.millisecs(); }, [&p](int ms) { p.delay(ms); }),
+game::game(screen& s, devices& d, std::optional<image> sprite, landmarks* watch)
+    : s_(s),
+      d_(d),
+      watch_(watch),
+      pacer_([&d] { return d.millisecs(); }, [&d](int ms) { d.delay(ms); }),
       world_(std::make_unique<store>()) {
-    if (sprite) blob_ = p_.loadimage(*sprite);
+    if (sprite) blob_ = s_.loadimage(*sprite);
     // Without a usable sprite the particles are drawn as a built-in soft disc.
-    if (blob_ < 0) blob_ = p_.loadimage(disc());
-    stamp_ = p_.millisecs();
+    if (blob_ < 0) blob_ = s_.loadimage(disc());
+    stamp_ = d_.millisecs();
 }
 
 bool game::compose() {
-    if (p_.keydown(vk::escape)) return false;
-    p_.cls();
+    if (d_.keydown(vk::escape)) return false;
+    if (watch_) watch_->framebegins();
+    s_.cls();
     pour();
     pullall();
-    updateall(p_, *world_, blob_);
+    updateall(s_, d_, *world_, blob_, watch_);
     counters();
     return true;
+}
+
+void game::show() {
+    if (watch_) watch_->presenting();
+    s_.present();
+    if (watch_) watch_->presented();
 }
 
 bool game::frame() {
     if (!compose()) return false;
     pacer_.wait();
-    p_.present();
+    show();
     return true;
 }
 
 game::tick game::poll(std::uint32_t beat) {
     if (!pacer_.due(beat)) return tick::idle;
     if (!compose()) return tick::ended;
-    p_.present();
+    show();
     return tick::shown;
 }
 
@@ -57,31 +66,32 @@ int game::run() {
 void game::pour() {
     // The counter makes the first frame the button is ever held pour nothing;
     // after that, one particle per frame while it is held.
-    if (p_.mousedown(left)) ++pours_;
-    if (p_.mousedown(left) && pours_ > 1) {
+    if (d_.mousedown(left)) ++pours_;
+    if (d_.mousedown(left) && pours_ > 1) {
         pours_ = 1;
         if (world_->vcount < pourcap) {
-            const int x = p_.mousex();
-            const int y = p_.mousey();
+            const int x = d_.mousex();
+            const int y = d_.mousey();
             verlet::Create(*world_, static_cast<float>(x), static_cast<float>(y), 1.0f, 2.0f, 0);
         }
     }
 }
 
 void game::pullall() {
-    if (!p_.mousedown(right)) return;
+    if (!d_.mousedown(right)) return;
     for (std::int32_t i = 0; i < world_->vcount; ++i) {
-        const int x = p_.mousex();
-        const int y = p_.mousey();
+        const int x = d_.mousex();
+        const int y = d_.mousey();
         pull(*world_->verlets[static_cast<std::size_t>(i)], static_cast<float>(x),
              static_cast<float>(y));
     }
 }
 
 void game::counters() {
-    p_.drawtext(std::to_string(world_->vcount), 1, 1);
-    const std::uint32_t t = p_.millisecs();
+    s_.drawtext(std::to_string(world_->vcount), 1, 1);
+    const std::uint32_t t = d_.millisecs();
     // The clock wraps every 2^32 ms; the signed difference stays right across it.
-    p_.drawtext(std::to_string(static_cast<std::int32_t>(t - stamp_)), 1, 20);
-    stamp_ = p_.millisecs();
+    s_.drawtext(std::to_string(static_cast<std::int32_t>(t - stamp_)), 1, 20);
+    if (watch_) watch_->drawn();
+    stamp_ = d_.millisecs();
 }

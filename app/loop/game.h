@@ -1,4 +1,5 @@
-// Driftwell's start-up and frame loop, over any platform.
+// Driftwell's start-up and frame loop, over any platform: it draws on a screen
+// and reads the devices that come with it (platform/platform.h).
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <optional>
 
 #include "images/image.h"
+#include "loop/landmarks.h"
 #include "loop/pacer.h"
 #include "platform/platform.h"
 #include "sim/store.h"
@@ -13,9 +15,10 @@
 class game {
 public:
     /// Start-up after the display is open: loads `sprite` (or the built-in disc
-    /// when there is none), makes the empty store, zeroes the pour counter and
-    /// takes the frame stamp.
-    game(platform& p, std::optional<image> sprite);
+    /// when there is none) into `s`, makes the empty store, zeroes the pour
+    /// counter and takes the frame stamp from `d`'s clock. `s` and `d` (and
+    /// `watch`, when given: told each frame's landmarks) must outlive the game.
+    game(screen& s, devices& d, std::optional<image> sprite, landmarks* watch = nullptr);
 
     /// One frame, for a platform that can block: drawn, then shown when its slot
     /// comes (the pacer sleeps until then). False, having done nothing, when
@@ -42,11 +45,15 @@ public:
 private:
     /// A frame up to its present: false, having done nothing, when Escape is down.
     bool compose();
+    /// Presents the frame composed.
+    void show();
     void pour();
     void pullall();
     void counters();
 
-    platform& p_;
+    screen& s_;
+    devices& d_;
+    landmarks* watch_;  ///< nullptr: nobody is told
     pacer pacer_;
     std::unique_ptr<store> world_;
     int blob_ = -1;

@@ -1,7 +1,9 @@
 // What the frame loop needs from the machine: a screen to draw on (screen.h)
 // and the keyboard, mouse and clock (devices.h). The loop (loop/game.h) reaches
-// the machine through nothing else. SDL provides it on the desktop (sdl/), a web
-// page in a browser (web/), and tests script a fake.
+// the machine through nothing else. SDL provides them on the desktop (sdl/), a
+// web page in a browser (web/), and tests script a fake. The two halves are
+// separate objects: a platform's devices know nothing of the drawing back end
+// that draws for them, and each program's main() hands both to the game.
 //
 // A new platform provides, besides the two halves:
 //  - a drawing area of world::width x world::height px (sim/world.h), cleared to
@@ -22,5 +24,3 @@
 
 #include "platform/devices.h"
 #include "platform/screen.h"
-
-class platform : public screen, public devices {};

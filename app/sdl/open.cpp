@@ -59,14 +59,13 @@ bool drawoncanvas(window& wnd, int w, int h, const std::string& reason, opened& 
     // Only what changed is shown each frame; an exposed window shows it all.
     surface* shown = s.get();
     wnd.whenexposed([shown] { shown->redrawall(); });
-    wnd.drawwith(std::move(s));
+    out.scr = std::move(s);
     return true;
 }
 
-/// Hands the drawing in wnd to SDL's renderer `ren` (taken over); false with
-/// out.why set when it cannot draw.
-bool drawonrenderer(window& wnd, SDL_Renderer* ren, int w, int h, const std::string& reason,
-                    opened& out) {
+/// Hands the drawing to SDL's renderer `ren` (taken over), which draws in its
+/// window; false with out.why set when it cannot draw.
+bool drawonrenderer(SDL_Renderer* ren, int w, int h, const std::string& reason, opened& out) {
     std::string error;
     const std::string gl = glrenderer(ren);
     const std::string name = "SDL renderer " + rendername(ren) +
@@ -78,7 +77,7 @@ bool drawonrenderer(window& wnd, SDL_Renderer* ren, int w, int h, const std::str
     }
     out.why = name;
     out.drawing = backend::renderer;
-    wnd.drawwith(std::move(s));
+    out.scr = std::move(s);
     return true;
 }
 
@@ -90,7 +89,7 @@ bool drawonanyrenderer(window& wnd, int w, int h, const std::string& reason, ope
         out.why = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
-    return drawonrenderer(wnd, ren, w, h, reason, out);
+    return drawonrenderer(ren, w, h, reason, out);
 }
 
 /// Why the machine's only OpenGL is certainly a software rasteriser, told
@@ -136,8 +135,7 @@ bool drawautomatically(window& wnd, int w, int h, const std::string& cpu, opened
             reason = std::string("no accelerated renderer (") + SDL_GetError() + ")";
         } else {
             const std::string gl = glrenderer(ren);
-            if (gl.empty() || !softwaregl(gl))
-                return drawonrenderer(wnd, ren, w, h, "for the GPU", out);
+            if (gl.empty() || !softwaregl(gl)) return drawonrenderer(ren, w, h, "for the GPU", out);
             reason = "OpenGL is " + gl + ", which runs on the CPU";
             SDL_DestroyRenderer(ren);
         }
@@ -213,7 +211,11 @@ opened opensdl(const char* title, int w, int h, backend want) {
         SDL_Quit();
         return out;
     }
-    auto wnd = std::make_unique<window>(win);  // closes the window and SDL on every way out
+    // Closes the window and SDL on every way out; owned by out from here, so
+    // that the screen made for it always goes first.
+    auto made = std::make_unique<window>(win);
+    window* wnd = made.get();
+    out.dev = std::move(made);
     seticon(win);
 
     bool drawing = false;
@@ -228,11 +230,13 @@ opened opensdl(const char* title, int w, int h, backend want) {
             drawing = drawautomatically(*wnd, w, h, cpu, out);
             break;
     }
-    if (!drawing) return out;
+    if (!drawing) {
+        out.dev.reset();
+        return out;
+    }
 
     SDL_StopTextInput();  // keys are read as keys; no text composition
-    wnd->cls();
-    wnd->present();
-    out.p = std::move(wnd);
+    out.scr->cls();
+    out.scr->present();
     return out;
 }

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/devices.h"
+#include "platform/screen.h"
 
 /// How the frame is drawn: SDL's 2D renderer (for a GPU), or the CPU canvas
 /// shown through the window's surface (for machines without one).
@@ -18,9 +19,20 @@ enum class backend {
 /// The name of a back end as people read it: "automatic", "renderer", "canvas".
 const char* nameof(backend b);
 
+/// The window's devices and the screen that draws in it, both nullptr when the
+/// window could not be opened. The devices own the window and SDL itself, and
+/// taking in the window's events may call on the screen (an uncovered window is
+/// shown whole again), so the screen must go first and neither be used once it
+/// has: the screen is declared after the devices, and an opened is never
+/// assigned over (which would replace the devices first).
 struct opened {
-    std::unique_ptr<platform> p;           ///< nullptr when the window could not be opened
-    backend drawing = backend::automatic;  ///< the back end p draws with
+    opened() = default;
+    opened(opened&&) = default;
+    opened& operator=(opened&&) = delete;
+
+    std::unique_ptr<devices> dev;          ///< the window: keyboard, mouse, clock
+    std::unique_ptr<screen> scr;           ///< the drawing back end
+    backend drawing = backend::automatic;  ///< which one scr is
     /// One line: why that back end (or why nothing could be opened).
     std::string why;
 };

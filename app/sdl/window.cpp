@@ -6,7 +6,6 @@ window::window(SDL_Window* win) : win_(win) {}
 
 window::~window() {
     if (captured_) SDL_CaptureMouse(SDL_FALSE);
-    screen_.reset();  // the back end goes before the window it draws in
     SDL_DestroyWindow(win_);
     SDL_Quit();
 }
@@ -32,6 +31,7 @@ int window::mousey() {
 }
 
 std::uint32_t window::millisecs() {
+    unchecked_ = 0;  // the next query looks at the clock
     return SDL_GetTicks();
 }
 
@@ -44,9 +44,10 @@ void window::delay(int ms) {
 /// times (the pull reads the pointer twice a particle, the drawing V once), so
 /// the server is asked at most once a millisecond; an event is then taken in at
 /// most that much later than it arrived. Even reading the clock costs tens of
-/// nanoseconds here, so it is read on the first query after a present (the top
-/// of a frame) and then only every `checkevery` queries, which adds
-/// microseconds to that delay.
+/// nanoseconds here, so it is read on the first query after the frame loop read
+/// its own clock (which it does last before each present, so the query is at
+/// the top of the next frame) and then only every `checkevery` queries, which
+/// adds microseconds to that delay.
 void window::pump() {
     if (unchecked_ > 0) {
         --unchecked_;

@@ -11,9 +11,11 @@
 #include "web/page.h"
 #include "web/play.h"
 #include "web/sprite.h"
+#include "web/view.h"
 
 namespace {
-std::unique_ptr<page> thepage;
+std::unique_ptr<view> theview;  ///< the screen: the page's <canvas>
+std::unique_ptr<page> thepage;  ///< the devices: the page's input and clock
 std::unique_ptr<game> thegame;
 }  // namespace
 
@@ -21,7 +23,8 @@ std::unique_ptr<game> thegame;
 /// status, 0 when nothing came back). Once only.
 extern "C" EMSCRIPTEN_KEEPALIVE void driftwell_start(const std::uint8_t* bytes, int n, int status) {
     if (thegame) return;
+    theview = std::make_unique<view>();
     thepage = std::make_unique<page>();
-    thegame = std::make_unique<game>(*thepage, fetchedsprite(bytes, n, status));
+    thegame = std::make_unique<game>(*theview, *thepage, fetchedsprite(bytes, n, status));
     play(*thegame);
 }

@@ -1,20 +1,18 @@
-// The platform in a web page: the CPU canvas, shown on the page's <canvas>; the
-// pointer, keys and focus as the page's script hands them over (page.js); the
-// clock of performance.now(). The browser delivers input between two display
-// callbacks, never during a frame, so a query only reads the state.
+// The web page's devices: the pointer, keys and focus as the page's script hands
+// them over (page.js), and the clock of performance.now(). The browser delivers
+// input between two display callbacks, never during a frame, so a query only
+// reads the state. What is drawn goes on the page's <canvas> through a screen of
+// its own (web/view.h).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "canvas/canvas.h"
+#include "platform/devices.h"
 #include "platform/input.h"
-#include "platform/platform.h"
 
-class page final : public platform {
+class page final : public devices {
 public:
-    /// A drawing area of world::width x world::height px, sized on the page and
-    /// shown black, and fed with the page's input from now on.
+    /// Fed with the page's input from now on.
     page();
     ~page() override;
     page(const page&) = delete;
@@ -25,19 +23,6 @@ public:
     static page* shown() { return shown_; }
     /// What the page's script feeds: keys, buttons, the pointer, focus.
     input& events() { return in_; }
-
-    int loadimage(const image& img) override { return c_.loadimage(img); }
-    void cls() override { c_.cls(); }
-    void setblend(blend b) override { c_.setblend(b); }
-    void setcolor(int r, int g, int b) override { c_.setcolor(r, g, b); }
-    void setalpha(float a) override { c_.setalpha(a); }
-    void setscale(float sx, float sy) override { c_.setscale(sx, sy); }
-    void drawimage(int img, float x, float y) override { c_.drawimage(img, x, y); }
-    void drawline(float x1, float y1, float x2, float y2) override { c_.drawline(x1, y1, x2, y2); }
-    void plot(float x, float y) override { c_.plot(x, y); }
-    void drawtext(std::string_view text, float x, float y) override { c_.drawtext(text, x, y); }
-    /// Puts the rows of what changed since the last present on the page's <canvas>.
-    void present() override;
 
     bool keydown(int vk) override { return in_.keydown(vk); }
     bool mousedown(int button) override { return in_.buttondown(button); }
@@ -54,7 +39,5 @@ public:
 
 private:
     static page* shown_;
-    canvas c_;
     input in_;
-    std::vector<std::uint8_t> rgba_;  ///< rows as the <canvas> takes them, R G B A
 };

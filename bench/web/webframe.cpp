@@ -1,9 +1,10 @@
 // frame_bench in a web page: Driftwell's frame loop as the page runs it (the web
 // platform, game::poll() from the display's callbacks), with the mouse and
 // keyboard played by frame_bench's script (script.h) and a stopwatch on the
-// frame's landmarks. It prints frame_bench's table on the console, then the page
-// says the run has ended. tests/web/bench.mjs runs it in headless Chromium and
-// adds what a page cannot see: the browser's CPU time and the load average.
+// landmarks the game tells (relay.h). It prints frame_bench's table on the
+// console, then the page says the run has ended. tests/web/bench.mjs runs it in
+// headless Chromium and adds what a page cannot see: the browser's CPU time and
+// the load average.
 //
 //   the page's address ?frames=N     frames to run (default 3600)
 //
@@ -27,6 +28,7 @@
 #include "web/page.h"
 #include "web/play.h"
 #include "web/sprite.h"
+#include "web/view.h"
 
 namespace {
 
@@ -38,91 +40,37 @@ EM_JS(int, askedframes, (), {
 /// Whether performance.now() has its fine resolution (the page is isolated).
 EM_JS(int, isolated, (), { return self.crossOriginIsolated ? 1 : 0; });
 
-/// The page with the devices replaced by the script (relay.h) and a stopwatch on
-/// the frame's landmarks; drawing, clock and present pass through.
-class scripted final : public relay {
+/// The relay over the page's devices (relay.h), with performance.now() as its
+/// stopwatch; it keeps when each frame began, and marks on the console when the
+/// timed frames begin and end and each phase, for the driver.
+class pagerelay final : public relay {
 public:
-    scripted(page& real, long frames) : relay(real, frames, frames, false) {
+    pagerelay(page& real, long frames) : relay(real, frames, frames, false) {
         samples_.reserve(static_cast<std::size_t>(frames));
         starts_.reserve(static_cast<std::size_t>(frames));
     }
 
-    void watch(const store& s) { store_ = &s; }
-
-    void cls() override {
-        f_ = {};
-        f_.cls = now();
-        starts_.push_back(f_.cls);
-        begin();
-        real_.cls();
-    }
-    void present() override {
-        f_.pstart = now();
-        real_.present();
-        f_.pend = now();
-        finish();
-    }
-    std::uint32_t millisecs() override {
-        const double t = now();
-        if (!started_) {
-            start_ = t;  // the pacer's first reading: its deadlines count from here
-            started_ = true;
-        }
-        if (f_.texts == 2 && f_.drawn < 0) f_.drawn = t;
-        return real_.millisecs();
-    }
-
-    const std::vector<sample>& samples() const { return samples_; }
-    /// When each frame began (its cls()), ms.
+    /// When each frame began, ms.
     const std::vector<double>& starts() const { return starts_; }
-    /// s, from the pacer's first clock reading to the end of the last present().
-    double wall() const { return done_ == 0 ? 0 : (end_ - start_) / 1e3; }
 
 private:
-    struct landmarks {
-        double cls = 0, draw = -1, drawn = -1, pstart = 0, pend = 0;
-        int texts = 0;  ///< drawtext calls so far
-    };
-
     double now() override { return emscripten_get_now(); }
-    void drawing() override {
-        if (f_.draw < 0) f_.draw = now();
-    }
-    void texted() override { ++f_.texts; }
-
-    void finish() {
-        if (f_.draw < 0) f_.draw = f_.pstart;
-        if (f_.drawn < 0) f_.drawn = f_.draw;
-        sample s;
-        s.sim = f_.draw - f_.cls;
-        s.drawing = f_.drawn - f_.draw;
-        s.present = f_.pend - f_.pstart;
-        s.work = f_.pend - f_.cls;  // no sleep: the display's callbacks pace the page
-        s.input = -1;               // not timed (relay.h)
-        s.cpu = -1;
-        s.particles = store_ ? store_->vcount : 0;
-        samples_.push_back(s);
-        end_ = f_.pend;
-        ++done_;
+    void begun() override { starts_.push_back(f_.begins); }
+    void ended() override {
         if (done_ == 1 || done_ == frames_ ||
             (done_ < frames_ && phaseof(done_, frames_) != phaseof(done_ - 1, frames_))) {
-            // Markers for the driver: when the timed frames begin and end, and each phase.
             std::printf("webframe: frame %ld, %s\n", done_,
                         done_ == frames_ ? "done" : phasenames[phaseof(done_, frames_)]);
         }
     }
 
-    const store* store_ = nullptr;
-    landmarks f_;
-    std::vector<sample> samples_;
     std::vector<double> starts_;
-    double start_ = 0, end_ = 0;
-    bool started_ = false;
 };
 
 long frames = 3600;
+std::unique_ptr<view> theview;
 std::unique_ptr<page> thepage;
-std::unique_ptr<scripted> thebench;
+std::unique_ptr<pagerelay> thebench;
 std::unique_ptr<game> thegame;
 
 void report() {
@@ -174,9 +122,10 @@ EMSCRIPTEN_KEEPALIVE void driftwell_start(const std::uint8_t* bytes, int n, int 
         std::printf("sprite blob.bmp: %dx%d, drawn %gx%g\n", sprite->w, sprite->h, sprite->w * 1.5,
                     sprite->h * 1.5);
     }
+    theview = std::make_unique<view>();
     thepage = std::make_unique<page>();
-    thebench = std::make_unique<scripted>(*thepage, frames);
-    thegame = std::make_unique<game>(*thebench, std::move(sprite));
+    thebench = std::make_unique<pagerelay>(*thepage, frames);
+    thegame = std::make_unique<game>(*theview, *thebench, std::move(sprite), thebench.get());
     thebench->watch(thegame->particles());
     play(*thegame, report);
 }

@@ -1,7 +1,9 @@
-// A scripted platform for driving the frame loop without a window. It records
-// every call in order with the drawing state it leaves, answers device queries
-// from fields a test sets (a hook can change them between two queries), and
-// keeps time on a fake clock that only delay() and the test move.
+// A scripted platform for driving the frame loop without a window: one object
+// that is both the screen and the devices (give it to the game as both), and
+// may watch the frame's landmarks too. It records every call in order, in one
+// log, with the drawing state it leaves, answers device queries from fields a
+// test sets (a hook can change them between two queries), and keeps time on a
+// fake clock that only delay() and the test move.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "loop/landmarks.h"
 #include "platform/platform.h"
 
 /// The drawing state the platform keeps between calls; starts as a new window's.
@@ -31,7 +34,7 @@ inline std::ostream& operator<<(std::ostream& o, const drawstate& s) {
              << s.b << ") alpha " << s.alpha << " scale " << s.sx << 'x' << s.sy;
 }
 
-/// One platform call as the fake saw it.
+/// One platform call (or landmark) as the fake saw it.
 struct call {
     std::string name;          ///< the method's name, e.g. "drawimage"
     std::vector<double> args;  ///< its numeric arguments, in order
@@ -39,7 +42,7 @@ struct call {
     drawstate state;           ///< the drawing state just after the call
 };
 
-class fake : public platform {
+class fake : public screen, public devices, public landmarks {
 public:
     // The script: what the next query answers.
     std::set<int> keys;             ///< virtual-key codes held down
@@ -137,6 +140,12 @@ public:
         note("delay", {double(ms)});
         now += static_cast<std::uint32_t>(ms);
     }
+
+    void framebegins() override { note("framebegins"); }
+    void simulated() override { note("simulated"); }
+    void drawn() override { note("drawn"); }
+    void presenting() override { note("presenting"); }
+    void presented() override { note("presented"); }
 
 private:
     void note(std::string name, std::initializer_list<double> args = {},

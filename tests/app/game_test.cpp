@@ -64,7 +64,7 @@ TEST(Startup, LoadsTheSpriteOrTheDiscAndDrawsWithItsHandle) {
     for (const row& r : rows) {
         fake f;
         f.refuse = r.refuse;
-        game g(f, r.given);
+        game g(f, f, r.given);
         ASSERT_EQ(f.images.size(), static_cast<std::size_t>(r.loads));
         EXPECT_EQ(f.images.back().w, r.width);
         if (r.width == 16) {
@@ -102,7 +102,7 @@ TEST(Startup, DiscIsWhiteFadingSmoothlyToNothingAtTheRim) {
 
 TEST(Pour, HeldFromTheStartPoursOnePerFrameAfterTheFirst) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     f.buttons[1] = true;
     for (int k = 0; k < 8; ++k) {
         f.mx = 100 + 100 * k;  // 100 px apart: no pair pushes
@@ -122,7 +122,7 @@ TEST(Pour, HeldFromTheStartPoursOnePerFrameAfterTheFirst) {
 
 TEST(Pour, StopsAtAThousand) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     for (int i = 0; i < 998; ++i)  // a pinned grid, 25 px apart
         verlet::Create(g.particles(), float(i % 40 * 25), float(i / 40 * 25), 1, 2, 1);
     f.buttons[1] = true;
@@ -138,7 +138,7 @@ TEST(Pour, StopsAtAThousand) {
 
 TEST(Pour, ANewPressPoursOnItsFirstFrame) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     const bool held[] = {true, true, false, false, true, true, false, true};
     const int counts[] = {0, 1, 1, 1, 2, 3, 3, 4};
     for (std::size_t k = 0; k < std::size(held); ++k) {
@@ -151,7 +151,7 @@ TEST(Pour, ANewPressPoursOnItsFirstFrame) {
 
 TEST(Pour, AsksTheLeftButtonTwiceAndHeedsEachAnswer) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     // Answers to the two left-button queries of each frame.
     std::deque<bool> answers{true, true, true, true, true, false, false, true};
     f.hook = [&](const call& c) {
@@ -172,7 +172,7 @@ TEST(Pour, PouredOutsideTheWindowComesBackInOnItsFirstStep) {
     const std::array<int, 2> pointers[] = {{-50, -30}, {1100, 900}, {2000, -500}, {-10, 2000}};
     for (const auto& pt : pointers) {
         fake f;
-        game g(f, std::nullopt);
+        game g(f, f, std::nullopt);
         f.buttons[1] = true;
         f.mx = pt[0];
         f.my = pt[1];
@@ -192,7 +192,7 @@ TEST(Pour, PouredOutsideTheWindowComesBackInOnItsFirstStep) {
 
 TEST(Pull, WithNoParticlesReadsNoPointer) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     f.buttons[2] = true;
     ASSERT_TRUE(g.frame());
     EXPECT_EQ(f.calls("mousedown").size(), 3u);
@@ -205,7 +205,7 @@ TEST(Pull, AddsAFifthOfAPixelPerFrameTowardsThePointerReadAfreshForEach) {
     const std::array<float, 2> start[] = {{100, 100}, {400, 200}, {700, 500}};
     const std::array<int, 2> pointer[] = {{500, 400}, {400, 50}, {0, 500}};
     fake pulled, free;
-    game a(pulled, std::nullopt), b(free, std::nullopt);
+    game a(pulled, pulled, std::nullopt), b(free, free, std::nullopt);
     for (const auto& s : start) {
         still(a.particles(), s[0], s[1]);
         still(b.particles(), s[0], s[1]);
@@ -250,7 +250,7 @@ TEST(Pull, LeavesAParticleExactlyAtThePointerAlone) {
     // Pouring and pulling at once with the pointer still: the new particle sits
     // exactly at the pointer when it is pulled.
     fake f, twin;
-    game g(f, std::nullopt), h(twin, std::nullopt);
+    game g(f, f, std::nullopt), h(twin, twin, std::nullopt);
     f.buttons[1] = f.buttons[2] = twin.buttons[1] = true;
     f.mx = twin.mx = 300;
     f.my = twin.my = 400;
@@ -274,7 +274,7 @@ TEST(Pull, LeavesAParticleExactlyAtThePointerAlone) {
 
 TEST(Escape, AFrameWithEscapeDownDoesNothingElse) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     still(g.particles(), 500, 300);
     const verlet before = at(g, 0);
     f.keys = {esc};
@@ -294,7 +294,7 @@ TEST(Escape, AFrameWithEscapeDownDoesNothingElse) {
 
 TEST(Escape, EndsTheRunWithStatusZero) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     int presents = 0;
     f.hook = [&](const call& c) {
         if (c.name == "present" && ++presents == 3) f.keys.insert(esc);
@@ -311,7 +311,7 @@ TEST(Escape, EndsTheRunWithStatusZero) {
 
 TEST(Counters, OpaqueWhiteUntilAParticleIsDrawnThenTheParticlesState) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     verlet::Create(g.particles(), 800, 300, 1, 2, 1);  // pinned: never drawn
     f.buttons[1] = true;
     f.mx = 200;
@@ -333,7 +333,7 @@ TEST(Counters, OpaqueWhiteUntilAParticleIsDrawnThenTheParticlesState) {
 TEST(Counters, FrameTimeIsTheClockSinceTheLastStamp) {
     fake f;
     f.now = 1000;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     f.hook = [&](const call& c) {
         if (c.name == "cls") f.now += 5;  // each frame's work takes 5 ms
     };
@@ -344,7 +344,7 @@ TEST(Counters, FrameTimeIsTheClockSinceTheLastStamp) {
 TEST(Counters, TheStampIsTakenAfterTheTextIsDrawn) {
     fake f;
     f.now = 1000;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     bool first = true;
     f.hook = [&](const call& c) {
         if (c.name == "cls") f.now += 5;
@@ -372,7 +372,7 @@ TEST(Counters, FrameTimeIsASigned32BitDifference) {
     for (const row& r : rows) {
         fake f;
         f.now = r.start;
-        game g(f, std::nullopt);
+        game g(f, f, std::nullopt);
         f.hook = [&](const call& c) {
             if (c.name == "cls") f.now = r.now;
         };
@@ -385,7 +385,7 @@ TEST(Counters, FrameTimeIsASigned32BitDifference) {
 
 TEST(Frame, CallsThePlatformInOrder) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     EXPECT_EQ(f.names(), (std::vector<std::string>{"millisecs", "loadimage", "millisecs"}));
     f.buttons[1] = true;
     f.mx = 300;
@@ -416,6 +416,39 @@ TEST(Frame, CallsThePlatformInOrder) {
     EXPECT_EQ(at(g, 0).done, 0);  // the drawing sweep cleared the mark
 }
 
+TEST(Frame, TellsAWatcherItsLandmarksBetweenThePlatformCalls) {
+    // Paced by the game (frame) and by the display's callbacks (poll) alike; a
+    // frame that Escape ends tells nothing.
+    for (const bool polled : {false, true}) {
+        SCOPED_TRACE(polled ? "poll" : "frame");
+        fake f;
+        f.now = 1000;
+        game g(f, f, std::nullopt, &f);
+        still(g.particles(), 500, 300);
+        f.log.clear();
+        ASSERT_TRUE(polled ? g.poll(1016) == game::tick::shown : g.frame());
+        std::vector<std::string> want{
+            "keydown",   "framebegins",                                          // Escape?
+            "cls",       "mousedown",   "mousedown", "mousedown",                // pour, pull
+            "simulated",                                                         // after the sweep
+            "setblend",  "setalpha",    "setscale",  "setcolor",  "keydown",     // draw
+            "setscale",  "drawimage",   "setscale",                              //
+            "drawtext",  "millisecs",   "drawtext",  "drawn",     "millisecs"};  // counters
+        if (!polled) want.insert(want.end(), {"millisecs", "delay"});            // pacing
+        want.insert(want.end(), {"presenting", "present", "presented"});
+        EXPECT_EQ(f.names(), want);
+
+        f.keys = {esc};
+        f.log.clear();
+        if (polled) {
+            EXPECT_EQ(g.poll(1033), game::tick::ended);
+        } else {
+            EXPECT_FALSE(g.frame());
+        }
+        EXPECT_EQ(f.names(), std::vector<std::string>{"keydown"});
+    }
+}
+
 // --- drawing ---------------------------------------------------------------
 
 /// A drawing state no particle leaves, to see that draw() sets every part.
@@ -439,7 +472,7 @@ TEST(Draw, StreakTrailsTwoDisplacementsBehindTheOldPosition) {
         v.y = r.y;
         v.ox = r.ox;
         v.oy = r.oy;
-        draw(f, v, fake::firsthandle);
+        draw(f, f, v, fake::firsthandle);
         EXPECT_EQ(f.names(),
                   (std::vector<std::string>{"setblend", "setalpha", "setscale", "setcolor",
                                             "keydown", "drawline", "plot", "setscale"}));
@@ -462,7 +495,7 @@ TEST(Draw, SpriteIsCentredOnTheParticleAtScaleOneAndAHalf) {
     v.y = 300;
     v.ox = 198;
     v.oy = 301;
-    draw(f, v, fake::firsthandle);
+    draw(f, f, v, fake::firsthandle);
     EXPECT_EQ(f.names(),
               (std::vector<std::string>{"setblend", "setalpha", "setscale", "setcolor", "keydown",
                                         "setscale", "drawimage", "setscale"}));
@@ -482,7 +515,7 @@ TEST(Draw, SweepClearsEveryMarkAndSkipsPinnedParticles) {
     verlet::Create(s, 200, 200, 1, 2, 1);
     verlet::Create(s, 300, 300, 1, 2, 0);
     for (int i = 0; i < 3; ++i) s.verlets[std::size_t(i)]->done = 1;
-    drawall(f, s, fake::firsthandle);
+    drawall(f, f, s, fake::firsthandle);
     const auto img = f.calls("drawimage");
     ASSERT_EQ(img.size(), 2u);
     EXPECT_EQ(img[0].args, (std::vector<double>{fake::firsthandle, 100, 100}));
@@ -494,7 +527,7 @@ TEST(Draw, SweepOverNoParticlesTouchesNothing) {
     fake f;
     f.state = odd;
     store s;
-    drawall(f, s, fake::firsthandle);
+    drawall(f, f, s, fake::firsthandle);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.state, odd);
 }
@@ -504,7 +537,7 @@ TEST(Draw, SweepOverNoParticlesTouchesNothing) {
 TEST(Poll, DrawsAndShowsAFrameOnlyWhenOneIsDueAndNeverSleeps) {
     fake f;
     f.now = 1000;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     f.buttons[1] = true;
     f.mx = 300;
     f.my = 200;
@@ -543,7 +576,7 @@ TEST(Poll, DrawsAndShowsAFrameOnlyWhenOneIsDueAndNeverSleeps) {
 
 TEST(Poll, EscapeEndsTheRunAtTheNextDueFrame) {
     fake f;
-    game g(f, std::nullopt);
+    game g(f, f, std::nullopt);
     f.keys = {esc};
     f.log.clear();
     EXPECT_EQ(g.poll(5), game::tick::idle);  // not yet due: the keyboard is not asked

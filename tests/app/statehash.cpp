@@ -24,6 +24,7 @@
 #include "canvas/canvas.h"
 #include "images/bmp.h"
 #include "loop/game.h"
+#include "loop/landmarks.h"
 #include "sim/store.h"
 #include "sim/verlet.h"
 #include "sim/world.h"
@@ -46,25 +47,11 @@ struct fnv {
     }
 };
 
-/// The canvas as the screen, the devices played by the script, a fake clock.
-class scripted final : public platform {
+/// The devices played by the script, with a fake clock; it counts the frames
+/// as the game begins them.
+class hashscript final : public devices, public landmarks {
 public:
-    explicit scripted(canvas& c) : c_(c) {}
-
-    int loadimage(const image& img) override { return c_.loadimage(img); }
-    void cls() override {
-        ++frame_;
-        c_.cls();
-    }
-    void setblend(blend b) override { c_.setblend(b); }
-    void setcolor(int r, int g, int b) override { c_.setcolor(r, g, b); }
-    void setalpha(float a) override { c_.setalpha(a); }
-    void setscale(float sx, float sy) override { c_.setscale(sx, sy); }
-    void drawimage(int img, float x, float y) override { c_.drawimage(img, x, y); }
-    void drawline(float x1, float y1, float x2, float y2) override { c_.drawline(x1, y1, x2, y2); }
-    void plot(float x, float y) override { c_.plot(x, y); }
-    void drawtext(std::string_view text, float x, float y) override { c_.drawtext(text, x, y); }
-    void present() override { c_.present(); }
+    void framebegins() override { ++frame_; }
 
     bool keydown(int vk) override {
         if (vk == vk::escape) return frame_ >= frames;
@@ -108,7 +95,6 @@ private:
         return {300, 300};
     }
 
-    canvas& c_;
     long frame_ = 0;  ///< frames begun
     std::uint32_t now_ = 1000;
 };
@@ -147,8 +133,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    scripted p(c);
-    game g(p, std::move(sprite));
+    hashscript p;
+    game g(c, p, std::move(sprite), &p);
     fnv state;
     while (g.frame()) {
         const store& s = g.particles();

@@ -155,14 +155,14 @@ protected:
     }
 
     /// Opens a window drawing with back end `b`, runs `frames` (each given the
-    /// platform and the sprite, each ending in present()) and returns a
+    /// screen and the sprite, each ending in present()) and returns a
     /// screenshot after each.
     std::vector<screenshot> run(backend b,
-                             const std::vector<std::function<void(platform&, int)>>& frames) {
+                                const std::vector<std::function<void(screen&, int)>>& frames) {
         std::vector<screenshot> shots;
         opened o = opensdl(title.c_str(), areaw, areah, b);
-        EXPECT_NE(o.p, nullptr) << o.why;
-        if (!o.p) return shots;
+        EXPECT_NE(o.scr, nullptr) << o.why;
+        if (!o.scr) return shots;
         EXPECT_EQ(o.drawing, b) << o.why;
         std::printf("%s: %s\n", nameof(b), o.why.c_str());
         const xwindow w = xfind(title);
@@ -170,12 +170,12 @@ protected:
         left_ = w.left;
         top_ = w.top;
 
-        const int sprite = o.p->loadimage(blob_);
+        const int sprite = o.scr->loadimage(blob_);
         EXPECT_GE(sprite, 0);
         screenshot previous = grab();
         for (const auto& frame : frames) {
-            frame(*o.p, sprite);
-            o.p->present();
+            frame(*o.scr, sprite);
+            o.scr->present();
             previous = settle(previous);
             shots.push_back(previous);
         }
@@ -248,7 +248,8 @@ void keep(const screenshot& renderer, const screenshot& canvas, const std::strin
 /// Prints the histogram of channel differences between a and b over every
 /// pixel either lit on the rows where `compared(y)` holds, and checks it: mean
 /// under 1 level, 99.9 % within 4 levels, and (nearly) the same pixels lit.
-void closeenough(const screenshot& a, const screenshot& b, const std::function<bool(int)>& compared) {
+void closeenough(const screenshot& a, const screenshot& b,
+                 const std::function<bool(int)>& compared) {
     std::array<long, 10> hist{};  ///< differences 0..8, then 9 and over
     long n = 0, within4 = 0, lit = 0, litboth = 0;
     double sum = 0;
@@ -284,8 +285,8 @@ void closeenough(const screenshot& a, const screenshot& b, const std::function<b
 }
 
 TEST_F(Backends, DrawTheFirstFrameAlikeInTheOpaqueMode) {
-    const std::vector<std::function<void(platform&, int)>> frames{
-        [](platform& p, int blob) { firstframe(p, blob); }};
+    const std::vector<std::function<void(screen&, int)>> frames{
+        [](screen& p, int blob) { firstframe(p, blob); }};
     const std::vector<screenshot> r = run(backend::renderer, frames);
     const std::vector<screenshot> c = run(backend::canvas, frames);
     ASSERT_EQ(r.size(), 1u);
@@ -309,9 +310,9 @@ TEST_F(Backends, DrawTheHeapStreaksAndCountersAlike) {
     const scene sc = makescene();
     // The first frame, then the heap: the canvas must also clear and show again
     // what the first frame drew.
-    const std::vector<std::function<void(platform&, int)>> frames{
-        [](platform& p, int blob) { firstframe(p, blob); },
-        [&sc](platform& p, int blob) { heapframe(p, blob, sc); }};
+    const std::vector<std::function<void(screen&, int)>> frames{
+        [](screen& p, int blob) { firstframe(p, blob); },
+        [&sc](screen& p, int blob) { heapframe(p, blob, sc); }};
     const std::vector<screenshot> r = run(backend::renderer, frames);
     const std::vector<screenshot> c = run(backend::canvas, frames);
     ASSERT_EQ(r.size(), 2u);
@@ -333,7 +334,7 @@ TEST_F(Backends, DrawOtherScalesColoursAndAlphasAlike) {
         const auto v = static_cast<std::uint8_t>(i * 7);
         square.rgba.insert(square.rgba.end(), {255, v, static_cast<std::uint8_t>(255 - v), 255});
     }
-    const std::vector<std::function<void(platform&, int)>> frames{[&square](platform& p, int blob) {
+    const std::vector<std::function<void(screen&, int)>> frames{[&square](screen& p, int blob) {
         p.cls();
         const int sq = p.loadimage(square);
         const struct {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -60,9 +61,10 @@ protected:
         usedisplay({"xdotool", "import", "xwininfo", "xprop"});
         if (IsSkipped() || HasFatalFailure()) return;
 
-        opened o = opensdl(title.c_str(), areaw, areah, want_);
-        ASSERT_NE(o.p, nullptr) << o.why;
-        p_ = std::move(o.p);
+        const opened& o = o_.emplace(opensdl(title.c_str(), areaw, areah, want_));
+        ASSERT_NE(o.dev, nullptr) << o.why;
+        s_ = o.scr.get();
+        d_ = o.dev.get();
         drawing_ = o.drawing;
         why_ = o.why;
         const xwindow w = xfind(title);
@@ -75,8 +77,10 @@ protected:
 
     void TearDown() override {
         // Nothing stays held for the next test.
-        if (p_) xdo("mouseup 1 mouseup 2 mouseup 3 keyup v keyup a keyup Escape");
-        p_.reset();
+        if (d_) xdo("mouseup 1 mouseup 2 mouseup 3 keyup v keyup a keyup Escape");
+        s_ = nullptr;
+        d_ = nullptr;
+        o_.reset();
     }
 
     /// The screen as 8-bit RGB, read through ImageMagick's import.
@@ -153,7 +157,7 @@ protected:
 
     /// Draws a known picture with every kind of drawing and checks it on the screen.
     void drawpicture() {
-        const int dot = p_->loadimage(solid(16, 16, 255, 255, 255, 255));
+        const int dot = s_->loadimage(solid(16, 16, 255, 255, 255, 255));
         image halves = solid(16, 16, 255, 0, 0, 200);  // left: alpha 200 (kept by mask)
         for (int y = 0; y < 16; ++y) {
             for (int x = 8; x < 16; ++x) {  // right: green, alpha 50 (dropped by mask)
@@ -164,69 +168,69 @@ protected:
                 q[3] = 50;
             }
         }
-        const int half = p_->loadimage(halves);
+        const int half = s_->loadimage(halves);
         ASSERT_GE(dot, 0);
         ASSERT_GE(half, 0);
-        EXPECT_EQ(p_->loadimage(image{}), -1);
+        EXPECT_EQ(s_->loadimage(image{}), -1);
         const image shortofpixels{2, 2, std::vector<std::uint8_t>(15)};
-        EXPECT_EQ(p_->loadimage(shortofpixels), -1);
+        EXPECT_EQ(s_->loadimage(shortofpixels), -1);
 
-        p_->cls();
+        s_->cls();
         // The initial state: mask mode, white, alpha 1, scale 1.
-        p_->drawimage(dot, 800, 100);
-        p_->drawtext("8", 900, 100);
+        s_->drawimage(dot, 800, 100);
+        s_->drawtext("8", 900, 100);
 
-        p_->setblend(blend::add);
-        p_->setcolor(100, 100, 255);
-        p_->drawimage(dot, 100, 100);  // one sprite: its colour
-        p_->drawimage(dot, 200, 100);  // two, exactly over each other: added, capped
-        p_->drawimage(dot, 200, 100);
-        p_->setscale(1.5f, 1.5f);
-        p_->drawimage(dot, 300, 100);  // 24 x 24, from (288, 88) to (312, 112)
-        p_->setscale(1, 1);
-        p_->setcolor(200, 100, 50);
-        p_->setalpha(0.5f);
-        p_->drawimage(dot, 400, 100);  // colour times alpha
-        p_->setalpha(1);
+        s_->setblend(blend::add);
+        s_->setcolor(100, 100, 255);
+        s_->drawimage(dot, 100, 100);  // one sprite: its colour
+        s_->drawimage(dot, 200, 100);  // two, exactly over each other: added, capped
+        s_->drawimage(dot, 200, 100);
+        s_->setscale(1.5f, 1.5f);
+        s_->drawimage(dot, 300, 100);  // 24 x 24, from (288, 88) to (312, 112)
+        s_->setscale(1, 1);
+        s_->setcolor(200, 100, 50);
+        s_->setalpha(0.5f);
+        s_->drawimage(dot, 400, 100);  // colour times alpha
+        s_->setalpha(1);
 
         // A streak: a line from (200, 300) to (194, 303) and the pixel at its end.
-        p_->setcolor(100, 100, 255);
-        p_->drawline(200, 300, 194, 303);
-        p_->plot(194, 303);
-        p_->drawline(600, 50, 605, 50);  // horizontal: 600..604
-        p_->drawline(620, 40, 620, 45);  // vertical: 40..44
-        p_->drawline(640, 50, 640, 50);  // zero length: nothing
+        s_->setcolor(100, 100, 255);
+        s_->drawline(200, 300, 194, 303);
+        s_->plot(194, 303);
+        s_->drawline(600, 50, 605, 50);  // horizontal: 600..604
+        s_->drawline(620, 40, 620, 45);  // vertical: 40..44
+        s_->drawline(640, 50, 640, 50);  // zero length: nothing
         // Points: coordinate c lights pixel floor(c + 0.5).
-        p_->plot(510.4f, 50.6f);  // (510, 51)
-        p_->plot(520.5f, 60.5f);  // (521, 61)
-        p_->plot(530.49f, 70);    // (530, 70)
+        s_->plot(510.4f, 50.6f);  // (510, 51)
+        s_->plot(520.5f, 60.5f);  // (521, 61)
+        s_->plot(530.49f, 70);    // (530, 70)
         // Nonsense draws nothing: no such image, coordinates that are not numbers.
-        p_->drawimage(-1, 700, 300);
-        p_->drawimage(99, 700, 300);
-        p_->drawline(std::nanf(""), 300, 710, 310);
-        p_->plot(700, std::nanf(""));
+        s_->drawimage(-1, 700, 300);
+        s_->drawimage(99, 700, 300);
+        s_->drawline(std::nanf(""), 300, 710, 310);
+        s_->plot(700, std::nanf(""));
 
         // Mask mode: opaque where alpha >= 0.5, untouched elsewhere; over blue.
-        p_->setcolor(0, 0, 200);
-        p_->drawimage(dot, 100, 200);
-        p_->setblend(blend::mask);
-        p_->setcolor(255, 255, 255);
-        p_->drawimage(half, 100, 200);
-        p_->setalpha(0.4f);  // no source alpha reaches 0.5: nothing at all
-        p_->drawimage(dot, 200, 200);
-        p_->drawline(190, 220, 210, 220);
-        p_->setalpha(1);
+        s_->setcolor(0, 0, 200);
+        s_->drawimage(dot, 100, 200);
+        s_->setblend(blend::mask);
+        s_->setcolor(255, 255, 255);
+        s_->drawimage(half, 100, 200);
+        s_->setalpha(0.4f);  // no source alpha reaches 0.5: nothing at all
+        s_->drawimage(dot, 200, 200);
+        s_->drawline(190, 220, 210, 220);
+        s_->setalpha(1);
 
         // Text, mask mode in white and additive in blue; other characters skipped.
         const std::string odd = std::string("01") + '\x01' + "23" + '\xc8' + "456789";
-        p_->drawtext(odd, 1, 1);
-        p_->setblend(blend::add);
-        p_->setcolor(100, 100, 255);
-        p_->drawtext("0123456789", 1, 20);
-        p_->setscale(2, 2);
-        p_->drawtext("42", 1, 40);
-        p_->setscale(1, 1);
-        p_->present();
+        s_->drawtext(odd, 1, 1);
+        s_->setblend(blend::add);
+        s_->setcolor(100, 100, 255);
+        s_->drawtext("0123456789", 1, 20);
+        s_->setscale(2, 2);
+        s_->drawtext("42", 1, 40);
+        s_->setscale(1, 1);
+        s_->present();
 
         const shot s = grabwhen([](const shot& t) { return near(t.at(100, 100), blue); });
         EXPECT_TRUE(sprite(s, 792, 92, 808, 108, white));
@@ -282,8 +286,10 @@ protected:
         return "no window";
     }
 
-    backend want_ = backend::automatic;  ///< the back end SetUp() asks for
-    std::unique_ptr<platform> p_;
+    backend want_ = backend::automatic;     ///< the back end SetUp() asks for
+    std::optional<opened> o_;               ///< the window, open from SetUp() to TearDown()
+    screen* s_ = nullptr;                   ///< its screen
+    devices* d_ = nullptr;                  ///< and its devices
     backend drawing_ = backend::automatic;  ///< the back end it got
     std::string why_;
     unsigned long win_ = 0;
@@ -299,7 +305,7 @@ TEST(OpenSdl, FailsWithOneClearLineWithoutADisplay) {
             unsetenv("SDL_VIDEODRIVER");
             const opened o = opensdl("Driftwell", areaw, areah);
             std::fprintf(stderr, "[%s]\n", o.why.c_str());
-            _exit(o.p ? 1 : o.why.empty() || o.why.find('\n') != std::string::npos ? 2 : 3);
+            _exit(o.dev ? 1 : o.why.empty() || o.why.find('\n') != std::string::npos ? 2 : 3);
         },
         ::testing::ExitedWithCode(3), "\\[cannot open the window: no X11 or Wayland display");
 }
@@ -365,16 +371,16 @@ TEST_P(Drawing, SpritesLinesPointsAndText) {
 }
 
 TEST_P(Drawing, StateOutlastsClsAndPresent) {
-    const int dot = p_->loadimage(solid(4, 4, 255, 255, 255, 255));
-    p_->setblend(blend::add);
-    p_->setcolor(50, 60, 70);
-    p_->setscale(2, 3);
-    p_->cls();
-    p_->present();
-    p_->cls();
-    p_->drawimage(dot, 500, 400);  // 8 x 12 from (496, 394)
-    p_->drawimage(dot, 500, 400);
-    p_->present();
+    const int dot = s_->loadimage(solid(4, 4, 255, 255, 255, 255));
+    s_->setblend(blend::add);
+    s_->setcolor(50, 60, 70);
+    s_->setscale(2, 3);
+    s_->cls();
+    s_->present();
+    s_->cls();
+    s_->drawimage(dot, 500, 400);  // 8 x 12 from (496, 394)
+    s_->drawimage(dot, 500, 400);
+    s_->present();
     const shot s = grabwhen([](const shot& t) { return !near(t.at(500, 400), black); });
     EXPECT_TRUE(sprite(s, 496, 394, 504, 406, rgb{100, 120, 140}));
 }
@@ -438,7 +444,7 @@ TEST_F(Choice, NoSoftwareRasteriserStaysLoadedWhenTheCanvasIsChosen) {
                 std::fprintf(stderr, "[%s|%s|%s]\n", nameof(o.drawing),
                              rasteriser(getpid()).c_str(), o.why.c_str());
                 std::fflush(stderr);
-                _exit(o.p ? 0 : 1);
+                _exit(o.dev ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), k.expect)
             << k.what;
@@ -446,20 +452,20 @@ TEST_F(Choice, NoSoftwareRasteriserStaysLoadedWhenTheCanvasIsChosen) {
 }
 
 TEST_F(Window, ShowsThePictureAgainWhenUncovered) {
-    const int dot = p_->loadimage(solid(16, 16, 255, 255, 255, 255));
-    p_->cls();
-    p_->drawimage(dot, 300, 300);
-    p_->present();
+    const int dot = s_->loadimage(solid(16, 16, 255, 255, 255, 255));
+    s_->cls();
+    s_->drawimage(dot, 300, 300);
+    s_->present();
     grabwhen([](const shot& t) { return near(t.at(300, 300), white); });
 
     // Covered by a white window and uncovered (the X server leaves the white
     // there): the area must be shown again, though most of it has not changed
     // since the last frame.
     ASSERT_TRUE(xcover(server_->display(), left_ + 200, top_ + 200, 300, 300));
-    p_->keydown(vk::escape);  // takes in the window's events
-    p_->cls();
-    p_->drawimage(dot, 300, 300);
-    p_->present();
+    d_->keydown(vk::escape);  // takes in the window's events
+    s_->cls();
+    s_->drawimage(dot, 300, 300);
+    s_->present();
     const shot s = grabwhen([](const shot& t) { return near(t.at(250, 250), black); });
     EXPECT_TRUE(sprite(s, 292, 292, 308, 308, white));
     EXPECT_TRUE(box(s, 200, 200, 280, 280, black));
@@ -469,15 +475,15 @@ TEST_F(Window, ReadsKeysButtonsAndPointer) {
     // Before the pointer has moved over the window the position is (0, 0); a
     // key going down and up marks that every earlier event has been taken in.
     ASSERT_TRUE(xdo("keydown a"));
-    ASSERT_TRUE(eventually([&] { return p_->keydown(65); }));
+    ASSERT_TRUE(eventually([&] { return d_->keydown(65); }));
     ASSERT_TRUE(xdo("keyup a"));
-    ASSERT_TRUE(eventually([&] { return !p_->keydown(65); }));
-    EXPECT_EQ(p_->mousex(), 0);
-    EXPECT_EQ(p_->mousey(), 0);
+    ASSERT_TRUE(eventually([&] { return !d_->keydown(65); }));
+    EXPECT_EQ(d_->mousex(), 0);
+    EXPECT_EQ(d_->mousey(), 0);
 
     ASSERT_TRUE(xdo("mousemove " + std::to_string(left_ + 100) + " " + std::to_string(top_ + 50)));
-    EXPECT_TRUE(eventually([&] { return p_->mousex() == 100 && p_->mousey() == 50; }))
-        << p_->mousex() << "," << p_->mousey();
+    EXPECT_TRUE(eventually([&] { return d_->mousex() == 100 && d_->mousey() == 50; }))
+        << d_->mousex() << "," << d_->mousey();
 
     const struct {
         const char* name;  ///< xdotool's key name
@@ -486,9 +492,9 @@ TEST_F(Window, ReadsKeysButtonsAndPointer) {
                 {"0", 48}, {"5", 53},      {"space", 32}};
     for (const auto& k : keys) {
         ASSERT_TRUE(xdo(std::string("keydown ") + k.name));
-        EXPECT_TRUE(eventually([&] { return p_->keydown(k.vk); })) << k.name;
+        EXPECT_TRUE(eventually([&] { return d_->keydown(k.vk); })) << k.name;
         ASSERT_TRUE(xdo(std::string("keyup ") + k.name));
-        EXPECT_TRUE(eventually([&] { return !p_->keydown(k.vk); })) << k.name;
+        EXPECT_TRUE(eventually([&] { return !d_->keydown(k.vk); })) << k.name;
     }
 
     const struct {
@@ -497,15 +503,15 @@ TEST_F(Window, ReadsKeysButtonsAndPointer) {
     } buttons[] = {{1, 1}, {3, 2}, {2, 3}};
     for (const auto& b : buttons) {
         ASSERT_TRUE(xdo("mousedown " + std::to_string(b.x)));
-        EXPECT_TRUE(eventually([&] { return p_->mousedown(b.button); })) << b.button;
+        EXPECT_TRUE(eventually([&] { return d_->mousedown(b.button); })) << b.button;
         ASSERT_TRUE(xdo("mouseup " + std::to_string(b.x)));
-        EXPECT_TRUE(eventually([&] { return !p_->mousedown(b.button); })) << b.button;
+        EXPECT_TRUE(eventually([&] { return !d_->mousedown(b.button); })) << b.button;
     }
 }
 
 /// Presses the left button in the window, drags it out, releases it there and
 /// moves on; the position follows only while the button is held.
-void dragout(platform& p, int left, int top) {
+void dragout(devices& p, int left, int top) {
     ASSERT_TRUE(xdo("mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 100)));
     ASSERT_TRUE(eventually([&] { return p.mousex() == 100 && p.mousey() == 100; }));
     ASSERT_TRUE(xdo("mousedown 1"));
@@ -533,7 +539,7 @@ void dragout(platform& p, int left, int top) {
 }
 
 TEST_F(Window, HoldsThePointerWhileAButtonIsDown) {
-    dragout(*p_, left_, top_);
+    dragout(*d_, left_, top_);
 }
 
 // The same with SDL's own capture while a button is held turned off: the
@@ -551,27 +557,27 @@ protected:
 };
 
 TEST_F(WindowWithoutAutoCapture, HoldsThePointerWhileAButtonIsDown) {
-    dragout(*p_, left_, top_);
+    dragout(*d_, left_, top_);
 }
 
 TEST_F(Window, FocusLostAndGainedReleaseEverything) {
     ASSERT_TRUE(xdo("mousemove " + std::to_string(left_ + 100) + " " + std::to_string(top_ + 100)));
     ASSERT_TRUE(xdo("mousedown 1 keydown v"));
-    ASSERT_TRUE(eventually([&] { return p_->mousedown(1) && p_->keydown(86); }))
-        << p_->mousedown(1) << p_->keydown(86) << " at " << p_->mousex() << "," << p_->mousey();
+    ASSERT_TRUE(eventually([&] { return d_->mousedown(1) && d_->keydown(86); }))
+        << d_->mousedown(1) << d_->keydown(86) << " at " << d_->mousex() << "," << d_->mousey();
 
     // Switched away from, with the button and key still held.
     ASSERT_TRUE(xfocus(server_->display(), 0));
-    EXPECT_TRUE(eventually([&] { return !p_->mousedown(1) && !p_->keydown(86); }));
+    EXPECT_TRUE(eventually([&] { return !d_->mousedown(1) && !d_->keydown(86); }));
 
     // A button pressed while in the background counts...
     ASSERT_TRUE(xdo("mouseup 1 mousedown 3"));
-    ASSERT_TRUE(eventually([&] { return p_->mousedown(2); }));
+    ASSERT_TRUE(eventually([&] { return d_->mousedown(2); }));
     // ...until the window is switched back to.
     ASSERT_TRUE(xfocus(server_->display(), win_));
-    EXPECT_TRUE(eventually([&] { return !p_->mousedown(2); }));
-    EXPECT_EQ(p_->mousex(), 100);  // the position stays
-    EXPECT_EQ(p_->mousey(), 100);
+    EXPECT_TRUE(eventually([&] { return !d_->mousedown(2); }));
+    EXPECT_EQ(d_->mousex(), 100);  // the position stays
+    EXPECT_EQ(d_->mousey(), 100);
 }
 
 // Counts the close requests SDL passes on.
@@ -590,7 +596,7 @@ TEST_F(Window, IgnoresTheCloseBox) {
     ASSERT_TRUE(xclose(server_->display(), win_));
     // SDL turns the request into SDL_WINDOWEVENT_CLOSE and SDL_QUIT.
     const bool seen = eventually([&] {
-        p_->keydown(27);
+        d_->keydown(27);
         return closes >= 2;
     });
     SDL_DelEventWatch(countcloses, nullptr);
@@ -598,10 +604,10 @@ TEST_F(Window, IgnoresTheCloseBox) {
 
     const std::string info = sh("xwininfo -id " + std::to_string(win_));
     EXPECT_EQ(field(info, "Map State: "), "IsViewable");
-    const int dot = p_->loadimage(solid(8, 8, 255, 255, 255, 255));
-    p_->cls();
-    p_->drawimage(dot, 50, 50);
-    p_->present();
+    const int dot = s_->loadimage(solid(8, 8, 255, 255, 255, 255));
+    s_->cls();
+    s_->drawimage(dot, 50, 50);
+    s_->present();
     const shot s = grabwhen([](const shot& t) { return near(t.at(50, 50), white); });
     EXPECT_TRUE(sprite(s, 46, 46, 54, 54, white));
 }
@@ -619,13 +625,32 @@ TEST_F(Window, InterruptAndTerminateStillEndTheProgram) {
     }
 }
 
+TEST_F(Window, TheFirstQueryAfterTheClockIsReadTakesInWhatArrived) {
+    // The frame loop reads the clock last before each present, so the next
+    // frame's first query is the one that takes in what arrived meanwhile,
+    // however few queries the frame before made. An event put straight into
+    // SDL's queue stands for one that arrived from the X server.
+    ASSERT_FALSE(d_->keydown(65));
+    for (int i = 0; i < 3; ++i) d_->keydown(65);  // a frame with no particles asks this few
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    // Longer than the least time between two looks at the queue.
+    std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(d_->keydown(65)) << "taken in on a query that was to skip the queue";
+    d_->millisecs();
+    EXPECT_TRUE(d_->keydown(65));
+}
+
 TEST_F(Window, ClockCountsMilliseconds) {
-    const std::uint32_t t0 = p_->millisecs();
-    p_->delay(20);
-    const std::uint32_t t1 = p_->millisecs();
+    const std::uint32_t t0 = d_->millisecs();
+    d_->delay(20);
+    const std::uint32_t t1 = d_->millisecs();
     EXPECT_GE(t1 - t0, 20u);
-    p_->delay(0);
-    p_->delay(-5);
+    d_->delay(0);
+    d_->delay(-5);
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ std::uint32_t pixel(SDL_Window* win, int x, int y) {
 TEST(Surface, DrawsOnWhileSdlHasNoSurfaceAndShowsTheFrameOnceItHasOne) {
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
     opened o = opensdl(title, 1024, 768, backend::canvas);
-    ASSERT_TRUE(o.p) << o.why;
+    ASSERT_TRUE(o.scr) << o.why;
     SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
-    platform& p = *o.p;
+    screen& p = *o.scr;
     p.setcolor(255, 0, 0);
     p.cls();
     p.plot(10, 10);
