@@ -1,0 +1,378 @@
+// The choice of drawing back end, played against displays described as plain
+// facts: what was asked, the environment and what each step finds out there,
+// against the back end chosen, the line that says why, and whether OpenGL was
+// loaded on the way.
+#include "sdl/choice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+/// What each step finds on one machine. The defaults are Xvfb's: Mesa's GLX
+/// without direct rendering, llvmpipe, a window surface drawn in place.
+struct machine {
+    attempt video{true, "x11"};
+    /// What the X server tells when asked; nothing when no server answers.
+    std::optional<glsigns> signs = glsigns{true, false, false, "mesa", false};
+    attempt glwindow{true, ""};
+    attempt window{true, ""};
+    rendererfacts accelerated{true, "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", ""};
+    rendererfacts anyrenderer{true, "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", ""};
+    attempt canvas{true, "XRGB, in place"};
+    attempt onrenderer{true, ""};
+};
+
+struct played {
+    std::optional<backend> drawing;  ///< nothing when the choice failed
+    std::string why;
+    bool opengl = false;  ///< a step that loads OpenGL was taken
+};
+
+/// Carries out each step the choice asks for on machine m, as the SDL layer
+/// does, until it decides.
+played play(backend want, const environment& env, const machine& m) {
+    facts f;
+    played p;
+    for (int steps = 0; steps < 16; ++steps) {
+        const next n = choose(want, env, f);
+        switch (n.what) {
+            case step::startvideo:
+                f.video = m.video;
+                break;
+            case step::asksigns:
+                f.xasked = true;
+                f.signs = m.signs;
+                break;
+            case step::makewindow:
+                p.opengl = p.opengl || n.opengl;
+                (n.opengl ? f.glwindow : f.window) = n.opengl ? m.glwindow : m.window;
+                break;
+            case step::makeaccelerated:
+                p.opengl = true;
+                f.accelerated = m.accelerated;
+                break;
+            case step::makerenderer:
+                p.opengl = true;
+                f.anyrenderer = m.anyrenderer;
+                break;
+            case step::usecanvas:
+                f.canvas = m.canvas;
+                break;
+            case step::userenderer:
+                f.onrenderer = m.onrenderer;
+                break;
+            case step::done:
+                p.drawing = n.drawing;
+                p.why = n.why;
+                return p;
+            case step::fail:
+                p.why = n.why;
+                return p;
+        }
+    }
+    ADD_FAILURE() << "the choice asks on and on";
+    return p;
+}
+
+const std::string nodri =
+    "as the X server offers no direct rendering (DRI3 or DRI2): its only OpenGL is a "
+    "software rasteriser";
+const glsigns dri3{true, true, false, "mesa", false};
+
+machine with(machine m, auto change) {
+    change(m);
+    return m;
+}
+
+TEST(BackendChoice, FollowsWhatWasAskedTheEnvironmentAndTheDisplay) {
+    const machine xvfb;
+    // A GPU behind Xorg or Xwayland: DRI3 offered, OpenGL on the GPU.
+    const machine gpu = with(xvfb, [](machine& m) {
+        m.signs = dri3;
+        m.accelerated.gl = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+    });
+    const machine windows = with(xvfb, [](machine& m) {
+        m.video.text = "windows";
+        m.signs.reset();
+        m.accelerated.gl = "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2";
+    });
+    const struct {
+        const char* what;
+        backend want;
+        environment env;
+        machine m;
+        std::optional<backend> drawing;
+        std::string why;
+        bool opengl;
+    } cases[] = {
+        // Xvfb, Xvnc, a VM without 3D: the X server's signs are enough.
+        {"automatic on Xvfb",
+         backend::automatic,
+         {},
+         xvfb,
+         backend::canvas,
+         "CPU canvas (XRGB, in place), " + nodri,
+         false},
+        {"the canvas asked for",
+         backend::canvas,
+         {},
+         gpu,
+         backend::canvas,
+         "CPU canvas (XRGB, in place), as asked",
+         false},
+        {"the renderer asked for",
+         backend::renderer,
+         {},
+         xvfb,
+         backend::renderer,
+         "SDL renderer opengl (OpenGL: llvmpipe (LLVM 15.0.6, 256 bits)), as asked",
+         true},
+        // SDL's own setting wins over the choice, never over what was asked.
+        {"SDL_RENDER_DRIVER named",
+         backend::automatic,
+         {.renderdriver = "software"},
+         with(xvfb,
+              [](machine& m) {
+                  m.anyrenderer = {true, "software", "", ""};
+              }),
+         backend::renderer,
+         "SDL renderer software, named by SDL_RENDER_DRIVER",
+         true},
+        {"the renderer asked for, SDL's software one named",
+         backend::renderer,
+         {.renderdriver = "software"},
+         with(xvfb,
+              [](machine& m) {
+                  m.anyrenderer = {true, "software", "", ""};
+              }),
+         backend::renderer,
+         "SDL renderer software, as asked",
+         true},
+        {"the canvas asked for, a renderer named",
+         backend::canvas,
+         {.renderdriver = "opengl"},
+         xvfb,
+         backend::canvas,
+         "CPU canvas (XRGB, in place), as asked",
+         false},
+        // Where the environment steers OpenGL or the server offers direct
+        // rendering, OpenGL itself is asked its name.
+        {"the environment steers OpenGL",
+         backend::automatic,
+         {.names = {"HOME", "LIBGL_ALWAYS_SOFTWARE"}},
+         xvfb,
+         backend::canvas,
+         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
+         "the CPU",
+         true},
+        {"unrelated variables steer nothing",
+         backend::automatic,
+         {.names = {"HOME", "DISPLAY", "SDL_RENDER_DRIVER"}},
+         xvfb,
+         backend::canvas,
+         "CPU canvas (XRGB, in place), " + nodri,
+         false},
+        {"a GPU through DRI3",
+         backend::automatic,
+         {},
+         gpu,
+         backend::renderer,
+         "SDL renderer opengl (OpenGL: Mesa Intel(R) UHD Graphics 620 (KBL GT2)), for the GPU",
+         true},
+        {"DRI3 offered, yet OpenGL on the CPU",
+         backend::automatic,
+         {},
+         with(xvfb, [](machine& m) { m.signs = dri3; }),
+         backend::canvas,
+         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
+         "the CPU",
+         true},
+        {"NVIDIA's GLX, no DRI",
+         backend::automatic,
+         {},
+         with(gpu,
+              [](machine& m) {
+                  m.signs = glsigns{true, false, false, "nvidia", false};
+                  m.accelerated.gl = "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2";
+              }),
+         backend::renderer,
+         "SDL renderer opengl (OpenGL: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2), for the GPU",
+         true},
+        {"no X server answers",
+         backend::automatic,
+         {},
+         with(xvfb, [](machine& m) { m.signs.reset(); }),
+         backend::canvas,
+         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
+         "the CPU",
+         true},
+        // No X signs on Wayland: OpenGL is asked.
+        {"Wayland",
+         backend::automatic,
+         {},
+         with(xvfb, [](machine& m) { m.video.text = "wayland"; }),
+         backend::canvas,
+         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
+         "the CPU",
+         true},
+        // Windows: OpenGL is asked; Direct3D, where OpenGL cannot be had, is
+        // taken for a GPU.
+        {"Windows with a vendor's OpenGL",
+         backend::automatic,
+         {},
+         windows,
+         backend::renderer,
+         "SDL renderer opengl (OpenGL: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2), for the GPU",
+         true},
+        {"Windows' own OpenGL",
+         backend::automatic,
+         {},
+         with(windows, [](machine& m) { m.accelerated.gl = "GDI Generic"; }),
+         backend::canvas,
+         "CPU canvas (XRGB, in place), OpenGL is GDI Generic, which runs on the CPU",
+         true},
+        {"Windows without OpenGL",
+         backend::automatic,
+         {},
+         with(windows,
+              [](machine& m) {
+                  m.accelerated = {true, "direct3d", "", ""};
+              }),
+         backend::renderer,
+         "SDL renderer direct3d, for the GPU",
+         true},
+        // Invisible drivers only when named.
+        {"no display: SDL settles for offscreen",
+         backend::automatic,
+         {},
+         with(xvfb, [](machine& m) { m.video.text = "offscreen"; }),
+         std::nullopt,
+         "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)",
+         false},
+        {"no display, the canvas asked for",
+         backend::canvas,
+         {},
+         with(xvfb, [](machine& m) { m.video.text = "dummy"; }),
+         std::nullopt,
+         "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)",
+         false},
+        {"the dummy driver named: no accelerated renderer",
+         backend::automatic,
+         {.videodriver = "dummy"},
+         with(xvfb,
+              [](machine& m) {
+                  m.video.text = "dummy";
+                  m.accelerated = {false, "", "", "Couldn't find matching render driver"};
+              }),
+         backend::canvas,
+         "CPU canvas (XRGB, in place), no accelerated renderer (Couldn't find matching render "
+         "driver)",
+         true},
+        // What cannot be had.
+        {"SDL's video will not start",
+         backend::automatic,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.video = {false, "no video"};
+              }),
+         std::nullopt,
+         "cannot start SDL video: no video",
+         false},
+        {"no window for OpenGL: one without",
+         backend::automatic,
+         {},
+         with(gpu,
+              [](machine& m) {
+                  m.glwindow = {false, "no GLX"};
+              }),
+         backend::renderer,
+         "SDL renderer opengl (OpenGL: Mesa Intel(R) UHD Graphics 620 (KBL GT2)), for the GPU",
+         true},
+        {"no window at all",
+         backend::renderer,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.glwindow = {false, "no GLX"};
+                  m.window = {false, "no room"};
+              }),
+         std::nullopt,
+         "cannot open the window: no room",
+         true},
+        {"no window, the canvas certain",
+         backend::automatic,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.window = {false, "no room"};
+              }),
+         std::nullopt,
+         "cannot open the window: no room",
+         false},
+        {"no window surface: any renderer",
+         backend::automatic,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.canvas = {false, "cannot get the window's surface: none"};
+                  m.anyrenderer = {true, "software", "", ""};
+              }),
+         backend::renderer,
+         "SDL renderer software, as the window has no surface (cannot get the window's surface: "
+         "none)",
+         true},
+        {"no window surface nor renderer",
+         backend::automatic,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.canvas = {false, "cannot get the window's surface: none"};
+                  m.anyrenderer = {false, "", "", "nothing draws"};
+              }),
+         std::nullopt,
+         "cannot draw in the window: nothing draws",
+         true},
+        {"the canvas asked for, no window surface",
+         backend::canvas,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.canvas = {false, "cannot get the window's surface: none"};
+              }),
+         std::nullopt,
+         "cannot get the window's surface: none",
+         false},
+        {"the renderer asked for, none made",
+         backend::renderer,
+         {},
+         with(xvfb,
+              [](machine& m) {
+                  m.anyrenderer = {false, "", "", "nothing draws"};
+              }),
+         std::nullopt,
+         "cannot draw in the window: nothing draws",
+         true},
+        {"the GPU's renderer cannot draw",
+         backend::automatic,
+         {},
+         with(gpu,
+              [](machine& m) {
+                  m.onrenderer = {false, "cannot make the font texture: full"};
+              }),
+         std::nullopt,
+         "cannot make the font texture: full",
+         true},
+    };
+    for (const auto& k : cases) {
+        const played p = play(k.want, k.env, k.m);
+        EXPECT_EQ(p.drawing, k.drawing) << k.what;
+        EXPECT_EQ(p.why, k.why) << k.what;
+        EXPECT_EQ(p.opengl, k.opengl) << k.what;
+    }
+}
+
+}  // namespace
