@@ -31,38 +31,49 @@ struct played {
     bool opengl = false;  ///< a step that loads OpenGL was taken
 };
 
+/// Records what a step learnt; false for a step taken again, which would make
+/// a second window or renderer.
+template <class T>
+bool learn(std::optional<T>& known, const T& found) {
+    if (known) return false;
+    known = found;
+    return true;
+}
+
 /// Carries out each step the choice asks for on machine m, as the SDL layer
 /// does, until it decides.
 played play(backend want, const environment& env, const machine& m) {
     facts f;
     played p;
-    for (int steps = 0; steps < 16; ++steps) {
+    for (;;) {
         const next n = choose(want, env, f);
+        bool fresh = true;
         switch (n.what) {
             case step::startvideo:
-                f.video = m.video;
+                fresh = learn(f.video, m.video);
                 break;
             case step::asksigns:
+                fresh = !f.xasked;
                 f.xasked = true;
                 f.signs = m.signs;
                 break;
             case step::makewindow:
                 p.opengl = p.opengl || n.opengl;
-                (n.opengl ? f.glwindow : f.window) = n.opengl ? m.glwindow : m.window;
+                fresh = n.opengl ? learn(f.glwindow, m.glwindow) : learn(f.window, m.window);
                 break;
             case step::makeaccelerated:
                 p.opengl = true;
-                f.accelerated = m.accelerated;
+                fresh = learn(f.accelerated, m.accelerated);
                 break;
             case step::makerenderer:
                 p.opengl = true;
-                f.anyrenderer = m.anyrenderer;
+                fresh = learn(f.anyrenderer, m.anyrenderer);
                 break;
             case step::usecanvas:
-                f.canvas = m.canvas;
+                fresh = learn(f.canvas, m.canvas);
                 break;
             case step::userenderer:
-                f.onrenderer = m.onrenderer;
+                fresh = learn(f.onrenderer, m.onrenderer);
                 break;
             case step::done:
                 p.drawing = n.drawing;
@@ -72,9 +83,11 @@ played play(backend want, const environment& env, const machine& m) {
                 p.why = n.why;
                 return p;
         }
+        if (!fresh) {
+            ADD_FAILURE() << "step " << static_cast<int>(n.what) << " asked for again";
+            return p;
+        }
     }
-    ADD_FAILURE() << "the choice asks on and on";
-    return p;
 }
 
 const std::string nodri =
