@@ -93,7 +93,12 @@ played play(backend want, const environment& env, const machine& m) {
 const std::string nodri =
     "as the X server offers no direct rendering (DRI3 or DRI2): its only OpenGL is a "
     "software rasteriser";
-const glsigns dri3{true, true, false, "mesa", false};
+const std::string llvmpipe = "OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on the CPU";
+const std::string intel = "SDL renderer opengl (OpenGL: Mesa Intel(R) UHD Graphics 620 (KBL GT2))";
+const std::string nvidia = "SDL renderer opengl (OpenGL: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2)";
+const std::string nodisplay =
+    "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)";
+const std::string nosurface = "cannot get the window's surface: none";
 
 machine with(machine m, auto change) {
     change(m);
@@ -104,14 +109,50 @@ TEST(BackendChoice, FollowsWhatWasAskedTheEnvironmentAndTheDisplay) {
     const machine xvfb;
     // A GPU behind Xorg or Xwayland: DRI3 offered, OpenGL on the GPU.
     const machine gpu = with(xvfb, [](machine& m) {
-        m.signs = dri3;
+        m.signs = glsigns{true, true, false, "mesa", false};
         m.accelerated.gl = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
     });
-    const machine windows = with(xvfb, [](machine& m) {
-        m.video.text = "windows";
-        m.signs.reset();
+    const machine nvidiaglx = with(xvfb, [](machine& m) {
+        m.signs = glsigns{true, false, false, "nvidia", false};
         m.accelerated.gl = "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2";
     });
+    const machine dri3llvmpipe = with(gpu, [&](machine& m) { m.accelerated = xvfb.accelerated; });
+    const machine noserver = with(xvfb, [](machine& m) { m.signs.reset(); });
+    const machine wayland = with(noserver, [](machine& m) { m.video.text = "wayland"; });
+    const machine windows = with(nvidiaglx, [](machine& m) {
+        m.video.text = "windows";
+        m.signs.reset();
+    });
+    const machine gdi = with(windows, [](machine& m) { m.accelerated.gl = "GDI Generic"; });
+    const machine direct3d = with(windows, [](machine& m) {
+        m.accelerated = {true, "direct3d", "", ""};
+    });
+    const machine software = with(xvfb, [](machine& m) {
+        m.anyrenderer = {true, "software", "", ""};
+    });
+    const machine offscreen = with(xvfb, [](machine& m) { m.video.text = "offscreen"; });
+    const machine dummy = with(xvfb, [](machine& m) {
+        m.video.text = "dummy";
+        m.accelerated = {false, "", "", "Couldn't find matching render driver"};
+    });
+    const machine novideo = with(xvfb, [](machine& m) { m.video = {false, "no video"}; });
+    const machine noglwindow = with(gpu, [](machine& m) { m.glwindow = {false, "no GLX"}; });
+    const machine nowindow = with(xvfb, [](machine& m) {
+        m.glwindow = {false, "no GLX"};
+        m.window = {false, "no room"};
+    });
+    const machine nocanvas = with(software, [](machine& m) { m.canvas = {false, nosurface}; });
+    const machine nothing = with(nocanvas, [](machine& m) {
+        m.anyrenderer = {false, "", "", "nothing draws"};
+    });
+    const machine norenderer = with(nothing, [&](machine& m) { m.canvas = xvfb.canvas; });
+    const machine nofont = with(gpu, [](machine& m) {
+        m.onrenderer = {false, "cannot make the font texture: full"};
+    });
+
+    using enum backend;
+    const auto none = std::nullopt;
+    const std::string canvasby = "CPU canvas (XRGB, in place), ";
     const struct {
         const char* what;
         backend want;
@@ -121,264 +162,75 @@ TEST(BackendChoice, FollowsWhatWasAskedTheEnvironmentAndTheDisplay) {
         std::string why;
         bool opengl;
     } cases[] = {
+        // clang-format off
         // Xvfb, Xvnc, a VM without 3D: the X server's signs are enough.
-        {"automatic on Xvfb",
-         backend::automatic,
-         {},
-         xvfb,
-         backend::canvas,
-         "CPU canvas (XRGB, in place), " + nodri,
-         false},
-        {"the canvas asked for",
-         backend::canvas,
-         {},
-         gpu,
-         backend::canvas,
-         "CPU canvas (XRGB, in place), as asked",
-         false},
-        {"the renderer asked for",
-         backend::renderer,
-         {},
-         xvfb,
-         backend::renderer,
-         "SDL renderer opengl (OpenGL: llvmpipe (LLVM 15.0.6, 256 bits)), as asked",
+        {"automatic on Xvfb", automatic, {}, xvfb,
+         canvas, canvasby + nodri, false},
+        {"the canvas asked for", canvas, {}, gpu,
+         canvas, canvasby + "as asked", false},
+        {"the renderer asked for", renderer, {}, xvfb,
+         renderer, "SDL renderer opengl (OpenGL: llvmpipe (LLVM 15.0.6, 256 bits)), as asked",
          true},
         // SDL's own setting wins over the choice, never over what was asked.
-        {"SDL_RENDER_DRIVER named",
-         backend::automatic,
-         {.renderdriver = "software"},
-         with(xvfb,
-              [](machine& m) {
-                  m.anyrenderer = {true, "software", "", ""};
-              }),
-         backend::renderer,
-         "SDL renderer software, named by SDL_RENDER_DRIVER",
-         true},
-        {"the renderer asked for, SDL's software one named",
-         backend::renderer,
-         {.renderdriver = "software"},
-         with(xvfb,
-              [](machine& m) {
-                  m.anyrenderer = {true, "software", "", ""};
-              }),
-         backend::renderer,
-         "SDL renderer software, as asked",
-         true},
-        {"the canvas asked for, a renderer named",
-         backend::canvas,
-         {.renderdriver = "opengl"},
-         xvfb,
-         backend::canvas,
-         "CPU canvas (XRGB, in place), as asked",
-         false},
-        // Where the environment steers OpenGL or the server offers direct
-        // rendering, OpenGL itself is asked its name.
-        {"the environment steers OpenGL",
-         backend::automatic,
-         {.names = {"HOME", "LIBGL_ALWAYS_SOFTWARE"}},
-         xvfb,
-         backend::canvas,
-         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
-         "the CPU",
-         true},
-        {"unrelated variables steer nothing",
-         backend::automatic,
-         {.names = {"HOME", "DISPLAY", "SDL_RENDER_DRIVER"}},
-         xvfb,
-         backend::canvas,
-         "CPU canvas (XRGB, in place), " + nodri,
-         false},
-        {"a GPU through DRI3",
-         backend::automatic,
-         {},
-         gpu,
-         backend::renderer,
-         "SDL renderer opengl (OpenGL: Mesa Intel(R) UHD Graphics 620 (KBL GT2)), for the GPU",
-         true},
-        {"DRI3 offered, yet OpenGL on the CPU",
-         backend::automatic,
-         {},
-         with(xvfb, [](machine& m) { m.signs = dri3; }),
-         backend::canvas,
-         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
-         "the CPU",
-         true},
-        {"NVIDIA's GLX, no DRI",
-         backend::automatic,
-         {},
-         with(gpu,
-              [](machine& m) {
-                  m.signs = glsigns{true, false, false, "nvidia", false};
-                  m.accelerated.gl = "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2";
-              }),
-         backend::renderer,
-         "SDL renderer opengl (OpenGL: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2), for the GPU",
-         true},
-        {"no X server answers",
-         backend::automatic,
-         {},
-         with(xvfb, [](machine& m) { m.signs.reset(); }),
-         backend::canvas,
-         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
-         "the CPU",
-         true},
-        // No X signs on Wayland: OpenGL is asked.
-        {"Wayland",
-         backend::automatic,
-         {},
-         with(xvfb, [](machine& m) { m.video.text = "wayland"; }),
-         backend::canvas,
-         "CPU canvas (XRGB, in place), OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on "
-         "the CPU",
-         true},
+        {"SDL_RENDER_DRIVER named", automatic, {.renderdriver = "software"}, software,
+         renderer, "SDL renderer software, named by SDL_RENDER_DRIVER", true},
+        {"the renderer asked for, SDL's named", renderer, {.renderdriver = "software"}, software,
+         renderer, "SDL renderer software, as asked", true},
+        {"the canvas asked for, a renderer named", canvas, {.renderdriver = "opengl"}, xvfb,
+         canvas, canvasby + "as asked", false},
+        // Where the environment steers OpenGL or the server may hand over a
+        // GPU, OpenGL itself is asked its name.
+        {"the environment steers OpenGL", automatic,
+         {.names = {"HOME", "LIBGL_ALWAYS_SOFTWARE"}}, xvfb,
+         canvas, canvasby + llvmpipe, true},
+        {"unrelated variables steer nothing", automatic,
+         {.names = {"HOME", "SDL_RENDER_DRIVER"}}, xvfb,
+         canvas, canvasby + nodri, false},
+        {"a GPU through DRI3", automatic, {}, gpu,
+         renderer, intel + ", for the GPU", true},
+        {"DRI3 offered, yet OpenGL on the CPU", automatic, {}, dri3llvmpipe,
+         canvas, canvasby + llvmpipe, true},
+        {"NVIDIA's GLX, no DRI", automatic, {}, nvidiaglx,
+         renderer, nvidia + ", for the GPU", true},
+        {"no X server answers", automatic, {}, noserver,
+         canvas, canvasby + llvmpipe, true},
+        {"Wayland: no signs to ask", automatic, {}, wayland,
+         canvas, canvasby + llvmpipe, true},
         // Windows: OpenGL is asked; Direct3D, where OpenGL cannot be had, is
         // taken for a GPU.
-        {"Windows with a vendor's OpenGL",
-         backend::automatic,
-         {},
-         windows,
-         backend::renderer,
-         "SDL renderer opengl (OpenGL: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2), for the GPU",
-         true},
-        {"Windows' own OpenGL",
-         backend::automatic,
-         {},
-         with(windows, [](machine& m) { m.accelerated.gl = "GDI Generic"; }),
-         backend::canvas,
-         "CPU canvas (XRGB, in place), OpenGL is GDI Generic, which runs on the CPU",
-         true},
-        {"Windows without OpenGL",
-         backend::automatic,
-         {},
-         with(windows,
-              [](machine& m) {
-                  m.accelerated = {true, "direct3d", "", ""};
-              }),
-         backend::renderer,
-         "SDL renderer direct3d, for the GPU",
-         true},
-        // Invisible drivers only when named.
-        {"no display: SDL settles for offscreen",
-         backend::automatic,
-         {},
-         with(xvfb, [](machine& m) { m.video.text = "offscreen"; }),
-         std::nullopt,
-         "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)",
-         false},
-        {"no display, the canvas asked for",
-         backend::canvas,
-         {},
-         with(xvfb, [](machine& m) { m.video.text = "dummy"; }),
-         std::nullopt,
-         "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)",
-         false},
-        {"the dummy driver named: no accelerated renderer",
-         backend::automatic,
-         {.videodriver = "dummy"},
-         with(xvfb,
-              [](machine& m) {
-                  m.video.text = "dummy";
-                  m.accelerated = {false, "", "", "Couldn't find matching render driver"};
-              }),
-         backend::canvas,
-         "CPU canvas (XRGB, in place), no accelerated renderer (Couldn't find matching render "
-         "driver)",
-         true},
+        {"Windows with a vendor's OpenGL", automatic, {}, windows,
+         renderer, nvidia + ", for the GPU", true},
+        {"Windows' own OpenGL", automatic, {}, gdi,
+         canvas, canvasby + "OpenGL is GDI Generic, which runs on the CPU", true},
+        {"Windows without OpenGL", automatic, {}, direct3d,
+         renderer, "SDL renderer direct3d, for the GPU", true},
+        // An invisible video driver only when named.
+        {"no display: SDL settles for offscreen", automatic, {}, offscreen,
+         none, nodisplay, false},
+        {"no display, the canvas asked for", canvas, {}, dummy,
+         none, nodisplay, false},
+        {"the dummy driver named", automatic, {.videodriver = "dummy"}, dummy,
+         canvas, canvasby + "no accelerated renderer (Couldn't find matching render driver)", true},
         // What cannot be had.
-        {"SDL's video will not start",
-         backend::automatic,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.video = {false, "no video"};
-              }),
-         std::nullopt,
-         "cannot start SDL video: no video",
-         false},
-        {"no window for OpenGL: one without",
-         backend::automatic,
-         {},
-         with(gpu,
-              [](machine& m) {
-                  m.glwindow = {false, "no GLX"};
-              }),
-         backend::renderer,
-         "SDL renderer opengl (OpenGL: Mesa Intel(R) UHD Graphics 620 (KBL GT2)), for the GPU",
-         true},
-        {"no window at all",
-         backend::renderer,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.glwindow = {false, "no GLX"};
-                  m.window = {false, "no room"};
-              }),
-         std::nullopt,
-         "cannot open the window: no room",
-         true},
-        {"no window, the canvas certain",
-         backend::automatic,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.window = {false, "no room"};
-              }),
-         std::nullopt,
-         "cannot open the window: no room",
-         false},
-        {"no window surface: any renderer",
-         backend::automatic,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.canvas = {false, "cannot get the window's surface: none"};
-                  m.anyrenderer = {true, "software", "", ""};
-              }),
-         backend::renderer,
-         "SDL renderer software, as the window has no surface (cannot get the window's surface: "
-         "none)",
-         true},
-        {"no window surface nor renderer",
-         backend::automatic,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.canvas = {false, "cannot get the window's surface: none"};
-                  m.anyrenderer = {false, "", "", "nothing draws"};
-              }),
-         std::nullopt,
-         "cannot draw in the window: nothing draws",
-         true},
-        {"the canvas asked for, no window surface",
-         backend::canvas,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.canvas = {false, "cannot get the window's surface: none"};
-              }),
-         std::nullopt,
-         "cannot get the window's surface: none",
-         false},
-        {"the renderer asked for, none made",
-         backend::renderer,
-         {},
-         with(xvfb,
-              [](machine& m) {
-                  m.anyrenderer = {false, "", "", "nothing draws"};
-              }),
-         std::nullopt,
-         "cannot draw in the window: nothing draws",
-         true},
-        {"the GPU's renderer cannot draw",
-         backend::automatic,
-         {},
-         with(gpu,
-              [](machine& m) {
-                  m.onrenderer = {false, "cannot make the font texture: full"};
-              }),
-         std::nullopt,
-         "cannot make the font texture: full",
-         true},
+        {"SDL's video will not start", automatic, {}, novideo,
+         none, "cannot start SDL video: no video", false},
+        {"no window for OpenGL: one without", automatic, {}, noglwindow,
+         renderer, intel + ", for the GPU", true},
+        {"no window at all", renderer, {}, nowindow,
+         none, "cannot open the window: no room", true},
+        {"no window, the canvas certain", automatic, {}, nowindow,
+         none, "cannot open the window: no room", false},
+        {"no window surface: any renderer", automatic, {}, nocanvas,
+         renderer, "SDL renderer software, as the window has no surface (" + nosurface + ")", true},
+        {"no window surface nor renderer", automatic, {}, nothing,
+         none, "cannot draw in the window: nothing draws", true},
+        {"the canvas asked for, no window surface", canvas, {}, nocanvas,
+         none, nosurface, false},
+        {"the renderer asked for, none made", renderer, {}, norenderer,
+         none, "cannot draw in the window: nothing draws", true},
+        {"the GPU's renderer cannot draw", automatic, {}, nofont,
+         none, "cannot make the font texture: full", true},
+        // clang-format on
     };
     for (const auto& k : cases) {
         const played p = play(k.want, k.env, k.m);
