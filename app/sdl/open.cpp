@@ -1,10 +1,14 @@
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "renderer/renderer.h"
+#include "sdl/choice.h"
 #include "sdl/identity.h"
 #include "sdl/sdl.h"
 #include "sdl/software.h"
@@ -12,6 +16,9 @@
 #include "sdl/window.h"
 #if DRIFTWELL_XSIGNS
 #include "sdl/xserver.h"
+#endif
+#ifndef _WIN32
+#include <unistd.h>  // environ
 #endif
 
 namespace {
@@ -45,105 +52,44 @@ SDL_Renderer* makerenderer(SDL_Window* win, bool accelerated) {
     return SDL_CreateRenderer(win, -1, accelerated ? SDL_RENDERER_ACCELERATED : 0);
 }
 
-/// Hands the drawing in wnd to the CPU canvas through the window's surface;
-/// false with out.why set when SDL gives no surface.
-bool drawoncanvas(window& wnd, int w, int h, const std::string& reason, opened& out) {
-    std::string error;
-    auto s = surfacescreen(wnd.sdlwindow(), w, h, error);
-    if (!s) {
-        out.why = error;
-        return false;
-    }
-    out.why = "CPU canvas (" + s->describe() + "), " + reason;
-    out.drawing = backend::canvas;
-    // Only what changed is shown each frame; an exposed window shows it all.
-    surface* shown = s.get();
-    wnd.whenexposed([shown] { shown->redrawall(); });
-    out.scr = std::move(s);
-    return true;
-}
-
-/// Hands the drawing to SDL's renderer `ren` (taken over), which draws in its
-/// window; false with out.why set when it cannot draw.
-bool drawonrenderer(SDL_Renderer* ren, int w, int h, const std::string& reason, opened& out) {
-    std::string error;
-    const std::string gl = glrenderer(ren);
-    const std::string name = "SDL renderer " + rendername(ren) +
-                             (gl.empty() ? "" : " (OpenGL: " + gl + ")") + ", " + reason;
-    auto s = rendererscreen(ren, w, h, error);
-    if (!s) {
-        out.why = error;
-        return false;
-    }
-    out.why = name;
-    out.drawing = backend::renderer;
-    out.scr = std::move(s);
-    return true;
-}
-
-/// SDL's renderer for wnd, OpenGL preferred, SDL's software one as the last
-/// resort; false with out.why set when there is none.
-bool drawonanyrenderer(window& wnd, int w, int h, const std::string& reason, opened& out) {
-    SDL_Renderer* ren = makerenderer(wnd.sdlwindow(), false);
-    if (!ren) {
-        out.why = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
-    }
-    return drawonrenderer(ren, w, h, reason, out);
-}
-
-/// Why the machine's only OpenGL is certainly a software rasteriser, told
-/// without loading it; empty when only OpenGL itself can tell. Asked of the X
-/// server (see softwareonly()) where SDL draws through X11.
-std::string cpuonly() {
-#if DRIFTWELL_XSIGNS
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return {};
-    const std::optional<glsigns> s = xsigns();
-    if (!s || !softwareonly(*s)) return {};
-    return "as the X server offers no direct rendering (DRI3 or DRI2): its only OpenGL is a "
-           "software rasteriser";
+/// The variables the choice of back end heeds, each read once.
+environment readenvironment() {
+    const auto value = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return std::string(v ? v : "");
+    };
+    environment env;
+    env.renderdriver = value("SDL_RENDER_DRIVER");
+    env.videodriver = value("SDL_VIDEODRIVER");
+    env.display = value("DISPLAY");
+#ifdef _WIN32
+    char** const all = _environ;
 #else
-    return {};
+    char** const all = environ;
 #endif
-}
-
-/// The back end that suits the machine. A GPU gets SDL's renderer. A machine
-/// whose only OpenGL is a software rasteriser, or that has no accelerated
-/// renderer at all, gets the CPU canvas: filling a thousand blended quads is
-/// the one job such a rasteriser does worst. A render driver named in
-/// SDL_RENDER_DRIVER is SDL's own setting and is obeyed. `cpu` is cpuonly()'s
-/// answer, given before the window was made.
-///
-/// Where cpuonly() cannot tell, OpenGL is asked for its name: the renderer is
-/// made and, if it runs on the CPU, destroyed again, which leaves the
-/// rasteriser loaded (on Mesa, llvmpipe's library and threads).
-///
-/// On Windows the same question goes to OpenGL: without a vendor's driver its
-/// renderer is "GDI Generic", and Wine's is Mesa's llvmpipe. Where OpenGL
-/// cannot be had at all, SDL goes on to Direct3D, which is taken for a GPU:
-/// its software adapter would have to be told by the adapter's identifier,
-/// and Wine's Direct3D names a made-up NVIDIA card whatever it runs on.
-bool drawautomatically(window& wnd, int w, int h, const std::string& cpu, opened& out) {
-    const char* named = SDL_getenv("SDL_RENDER_DRIVER");
-    if (named && *named) return drawonanyrenderer(wnd, w, h, "named by SDL_RENDER_DRIVER", out);
-
-    std::string reason = cpu;
-    if (reason.empty()) {
-        SDL_Renderer* ren = makerenderer(wnd.sdlwindow(), true);
-        if (!ren) {
-            reason = std::string("no accelerated renderer (") + SDL_GetError() + ")";
-        } else {
-            const std::string gl = glrenderer(ren);
-            if (gl.empty() || !softwaregl(gl)) return drawonrenderer(ren, w, h, "for the GPU", out);
-            reason = "OpenGL is " + gl + ", which runs on the CPU";
-            SDL_DestroyRenderer(ren);
-        }
+    for (char** e = all; e && *e; ++e) {
+        const std::string_view v = *e;
+        env.names.emplace_back(v.substr(0, v.find('=')));
     }
-    if (drawoncanvas(wnd, w, h, reason, out)) return true;
-    // No window surface either: whatever SDL can still draw with.
-    return drawonanyrenderer(wnd, w, h, "as the window has no surface (" + out.why + ")", out);
+    return env;
 }
+
+/// What SDL tells of a renderer just made, or of why none was.
+rendererfacts describe(SDL_Renderer* ren) {
+    rendererfacts r;
+    r.made = ren != nullptr;
+    if (ren) {
+        r.name = rendername(ren);
+        r.gl = glrenderer(ren);
+    } else {
+        r.error = SDL_GetError();
+    }
+    return r;
+}
+
+struct rendererdeleter {
+    void operator()(SDL_Renderer* ren) const { SDL_DestroyRenderer(ren); }
+};
 
 }  // namespace
 
@@ -169,74 +115,88 @@ opened opensdl(const char* title, int w, int h, backend want) {
     // events are taken in only when the frame asks, "within 10 ms" is any press
     // taken in together with the focus change.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        out.why = std::string("cannot start SDL video: ") + SDL_GetError();
+
+    // choose() decides; this only carries out each step and records what it
+    // learnt.
+    const environment env = readenvironment();
+    facts f;
+    bool started = false;
+    std::unique_ptr<window> wnd;  // closes the window and SDL on every way out
+    // The back end drawing in it, and a renderer made but not yet drawn with:
+    // declared after the window, so that on every way out they go before it.
+    std::unique_ptr<screen> scr;
+    std::unique_ptr<SDL_Renderer, rendererdeleter> ren;
+    next n = choose(want, env, f);
+    for (; n.what != step::done && n.what != step::fail; n = choose(want, env, f)) {
+        switch (n.what) {
+            case step::startvideo: {
+                started = SDL_Init(SDL_INIT_VIDEO) == 0;
+                const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+                f.video = attempt{started, started ? (driver ? driver : "") : SDL_GetError()};
+                break;
+            }
+            case step::asksigns:
+                f.xasked = true;
+#if DRIFTWELL_XSIGNS
+                f.signs = xsigns(env.display);
+#endif
+                break;
+            case step::makewindow: {
+                const Uint32 flags = SDL_WINDOW_SHOWN | (n.opengl ? SDL_WINDOW_OPENGL : 0);
+                SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED,
+                                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+                (n.opengl ? f.glwindow : f.window) =
+                    attempt{win != nullptr, win ? "" : SDL_GetError()};
+                if (win) {
+                    wnd = std::make_unique<window>(win);
+                    seticon(win);
+                }
+                break;
+            }
+            case step::makeaccelerated:
+            case step::makerenderer: {
+                const bool accelerated = n.what == step::makeaccelerated;
+                ren.reset(makerenderer(wnd->sdlwindow(), accelerated));
+                (accelerated ? f.accelerated : f.anyrenderer) = describe(ren.get());
+                break;
+            }
+            case step::usecanvas: {
+                ren.reset();  // made only to ask OpenGL its name
+                std::string error;
+                auto s = surfacescreen(wnd->sdlwindow(), w, h, error);
+                f.canvas = attempt{s != nullptr, s ? s->describe() : error};
+                if (s) {
+                    // Only what changed is shown each frame; an exposed window shows it all.
+                    surface* shown = s.get();
+                    wnd->whenexposed([shown] { shown->redrawall(); });
+                    scr = std::move(s);
+                }
+                break;
+            }
+            case step::userenderer: {
+                std::string error;
+                auto s = rendererscreen(ren.release(), w, h, error);  // takes the renderer over
+                f.onrenderer = attempt{s != nullptr, error};
+                if (s) scr = std::move(s);
+                break;
+            }
+            case step::done:
+            case step::fail:
+                break;
+        }
+    }
+    out.why = n.why;
+    if (n.what == step::fail) {
+        ren.reset();
+        if (!wnd && started) SDL_Quit();
         return out;
     }
-
-    // Without a reachable X11 or Wayland display SDL quietly settles for an
-    // invisible window ("offscreen" or "dummy"); that is only wanted when the
-    // user asked for it by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(chosen && *chosen)) {
-        out.why =
-            "cannot open the window: no X11 or Wayland display is reachable (is DISPLAY set?)";
-        SDL_Quit();
-        return out;
-    }
-
-    // The canvas may be certain before the window is made, and then OpenGL
-    // need not be loaded at all.
-    const char* named = SDL_getenv("SDL_RENDER_DRIVER");
-    const std::string cpu =
-        want == backend::automatic && !(named && *named) ? cpuonly() : std::string();
-
-    // A window made for OpenGL up front spares SDL re-creating it for the
-    // OpenGL renderer; but making one loads OpenGL (on Mesa, its driver and the
-    // driver's threads), which the canvas does without.
-    const Uint32 flags = SDL_WINDOW_SHOWN;
-    const bool gl = want == backend::renderer || (want == backend::automatic && cpu.empty());
-    SDL_Window* win = nullptr;
-    if (gl) {
-        win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               flags | SDL_WINDOW_OPENGL);
-    }
-    if (!win) {
-        win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    }
-    if (!win) {
-        out.why = std::string("cannot open the window: ") + SDL_GetError();
-        SDL_Quit();
-        return out;
-    }
-    // Closes the window and SDL on every way out; owned by out from here, so
-    // that the screen made for it always goes first.
-    auto made = std::make_unique<window>(win);
-    window* wnd = made.get();
-    out.dev = std::move(made);
-    seticon(win);
-
-    bool drawing = false;
-    switch (want) {
-        case backend::canvas:
-            drawing = drawoncanvas(*wnd, w, h, "as asked", out);
-            break;
-        case backend::renderer:
-            drawing = drawonanyrenderer(*wnd, w, h, "as asked", out);
-            break;
-        case backend::automatic:
-            drawing = drawautomatically(*wnd, w, h, cpu, out);
-            break;
-    }
-    if (!drawing) {
-        out.dev.reset();
-        return out;
-    }
+    out.drawing = n.drawing;
 
     SDL_StopTextInput();  // keys are read as keys; no text composition
-    out.scr->cls();
-    out.scr->present();
+    scr->cls();
+    scr->present();
+    out.dev = std::move(wnd);
+    out.scr = std::move(scr);
     return out;
 }

@@ -23,7 +23,7 @@ struct glsigns {
     /// leaves libglvnd to Mesa too.
     std::string vendors;
     /// The environment chooses the OpenGL library, vendor or driver itself
-    /// (see steers()).
+    /// (see steers()): not the server's to tell, so set from the environment.
     bool steered = false;
 };
 

@@ -1,13 +1,10 @@
 #include "sdl/xserver.h"
 
-#include <unistd.h>
 #include <xcb/glx.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <vector>
 
 namespace {
 
@@ -27,19 +24,12 @@ xcb_query_extension_cookie_t ask(xcb_connection_t* c, const char* name) {
 
 }  // namespace
 
-std::optional<glsigns> xsigns() {
+std::optional<glsigns> xsigns(const std::string& display) {
     glsigns s;
-    std::vector<std::string_view> set;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view v = *e;
-        set.push_back(v.substr(0, v.find('=')));
-    }
-    s.steered = steers(set);
-
-    const char* name = std::getenv("DISPLAY");
+    const char* name = display.c_str();
     char* host = nullptr;
-    int display = 0, screen = 0;
-    if (!name || !xcb_parse_display(name, &host, &display, &screen)) return std::nullopt;
+    int number = 0, screen = 0;
+    if (display.empty() || !xcb_parse_display(name, &host, &number, &screen)) return std::nullopt;
     s.local = !host || !*host || std::strcmp(host, "unix") == 0;
     std::free(host);
 

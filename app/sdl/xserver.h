@@ -3,9 +3,11 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "sdl/software.h"
 
-/// The signs of the X server DISPLAY names, and of the environment; nothing
-/// when no server answers there. Costs a connection and two round trips.
-std::optional<glsigns> xsigns();
+/// The signs of the X server `display` names (DISPLAY's value), glsigns::steered
+/// left false; nothing when no server answers there. Costs a connection and two
+/// round trips.
+std::optional<glsigns> xsigns(const std::string& display);
