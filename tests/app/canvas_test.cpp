@@ -775,6 +775,93 @@ TEST(Canvas, EachFrameIsAFullRedrawAndItsChangedBoxesShowIt) {
     }
 }
 
+// The kernels of k (one of supported()'s).
+const kernelset& kernelsof(kernel k) {
+    switch (k) {
+#if DRIFTWELL_X86
+        case kernel::sse2:
+            return sse2kernels;
+        case kernel::avx2:
+            return avx2kernels;
+#endif
+#if DRIFTWELL_WASMSIMD
+        case kernel::simd128:
+            return simd128kernels;
+#endif
+        default:
+            return scalarkernels;
+    }
+}
+
+// Each kernel's adds against sums worked out byte by byte, at every width from
+// none to past two of the widest registers plus a tail, forwards and backwards,
+// from 32- and 16-bit pixels, down and up the target. The sources end where the
+// block does, so that a read past either end shows under the sanitizers; the
+// target's pixels around the block must stay as they were.
+TEST(Canvas, KernelsAddEveryWidthAsCappedSums) {
+    constexpr int h = 3, margin = 3;
+    std::mt19937 rng(5);
+    auto word = [&] { return static_cast<std::uint32_t>(rng()); };
+    auto capped = [](std::uint32_t a, std::uint32_t b) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t s = (a >> shift & 255) + (b >> shift & 255);
+            out |= std::min(s, 255u) << shift;
+        }
+        return out;
+    };
+    for (const kernel k : supported()) {
+        const kernelset& set = kernelsof(k);
+        for (int w = 0; w <= 2 * 8 + 7; ++w) {
+            for (const bool packed : {false, true}) {
+                for (const bool backwards : {false, true}) {
+                    for (const bool up : {false, true}) {
+                        const std::size_t n = static_cast<std::size_t>(w) * h;
+                        std::vector<std::uint32_t> wide(n);
+                        std::vector<std::uint16_t> narrow(n);
+                        for (std::uint32_t& p : wide) p = word() & 0xffffff;
+                        for (std::uint16_t& p : narrow) p = static_cast<std::uint16_t>(word());
+                        const int pitch = w + 2 * margin;
+                        std::vector<std::uint32_t> target(static_cast<std::size_t>(pitch) * h);
+                        for (std::uint32_t& p : target) p = word();
+                        std::vector<std::uint32_t> expected = target;
+                        // Source pixel (x, y) of the block, widened.
+                        auto source = [&](int x, int y) {
+                            const std::size_t i =
+                                static_cast<std::size_t>(y) * w +
+                                static_cast<std::size_t>(backwards ? w - 1 - x : x);
+                            if (!packed) return wide[i];
+                            const std::uint32_t r = narrow[i] >> 8, b = narrow[i] & 255u;
+                            return r << 16 | r << 8 | b;
+                        };
+                        for (int y = 0; y < h; ++y) {
+                            const int row = up ? h - 1 - y : y;
+                            for (int x = 0; x < w; ++x) {
+                                std::uint32_t& p =
+                                    expected[static_cast<std::size_t>(row) * pitch + margin + x];
+                                p = capped(p, source(x, y));
+                            }
+                        }
+                        std::uint32_t* dst = target.data() + (up ? (h - 1) * pitch : 0) + margin;
+                        const std::ptrdiff_t dpitch = up ? -pitch : pitch;
+                        const std::ptrdiff_t start = backwards && w > 0 ? w - 1 : 0;
+                        if (packed) {
+                            (backwards ? set.addpackedbackwards : set.addpacked)(
+                                dst, dpitch, narrow.data() + start, w, w, h);
+                        } else {
+                            (backwards ? set.addbackwards : set.addblock)(
+                                dst, dpitch, wide.data() + start, w, w, h);
+                        }
+                        EXPECT_EQ(target, expected)
+                            << nameof(k) << ", width " << w << (packed ? ", 16-bit" : ", 32-bit")
+                            << (backwards ? ", backwards" : "") << (up ? ", up" : "");
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Random scenes, drawn once with each kernel the processor has: the same
 // pixels, the same changed boxes.
 TEST(Canvas, EveryKernelGivesTheSamePixels) {
