@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 #include "sim/world.h"
 #include "web/rgba.h"
 
@@ -31,23 +29,28 @@ page::~page() {
 }
 
 void page::present() {
+    c_.settle();
+    const changedrows& changed = c_.takechanged();
     const auto w = static_cast<std::size_t>(c_.width());
-    // The changed boxes into the page's copy; then the rows they lie on, each
-    // stretch of rows once (boxes side by side share rows).
-    int first = 0, last = 0;  // rows not shown yet
-    for (const canvas::box& b : c_.takechanged()) {
-        for (int y = b.y0; y < b.y1; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(b.x0);
-            torgba(c_.pixels() + static_cast<std::size_t>(y) * c_.pitch() + b.x0,
-                   static_cast<std::size_t>(b.x1 - b.x0), rgba_.data() + at * 4);
+    // The changed columns of each changed row into the page's copy; then the
+    // rows on the page, each stretch of changed rows in one call. A call costs
+    // Chromium no more than a few rows do (bench/README.md), so unchanged rows
+    // are not sent along to spare one.
+    int first = -1, last = -1;  // rows [first, last) not shown yet
+    for (const changedrows::row& r : changed.rows) {
+        const std::uint32_t* from = c_.pixels() + static_cast<std::size_t>(r.y) * c_.pitch();
+        std::uint8_t* to = rgba_.data() + static_cast<std::size_t>(r.y) * w * 4;
+        changed.columns(r.runs, [&](int x0, int x1) {
+            torgba(from + x0, static_cast<std::size_t>(x1 - x0),
+                   to + static_cast<std::size_t>(x0) * 4);
+        });
+        if (r.y != last) {
+            if (first >= 0) showrows(rgba_.data(), first, last - first);
+            first = r.y;
         }
-        if (b.y0 > last) {
-            if (last > first) showrows(rgba_.data(), first, last - first);
-            first = b.y0;
-        }
-        last = std::max(last, b.y1);
+        last = r.y + 1;
     }
-    if (last > first) showrows(rgba_.data(), first, last - first);
+    if (first >= 0) showrows(rgba_.data(), first, last - first);
 }
 
 std::uint32_t page::millisecs() {
