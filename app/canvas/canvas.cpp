@@ -84,10 +84,8 @@ bool canvas::supports(kernel k) {
 
 kernel canvas::best() {
     // Since the copies shrank to fit the caches (shared mirror images, 16-bit
-    // pixels: 364 KB), AVX2 runs the heap's frame in some 17 % less CPU time
-    // than SSE2 in canvas_bench's alternation, warm (401 us against 479-489)
-    // or cold (485-499 against 586-603), with 37 % fewer instructions
-    // (callgrind: 5.3 million a frame against 8.3).
+    // pixels), AVX2 draws the heap's frame in less CPU time than SSE2, warm or
+    // cold, with fewer instructions (bench/README.md has the figures).
     if (supports(kernel::avx2)) return kernel::avx2;
     if (supports(kernel::simd128)) return kernel::simd128;
     return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;

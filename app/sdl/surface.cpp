@@ -106,7 +106,8 @@ bool surface::rebind() {
 
 std::unique_ptr<surface> surfacescreen(SDL_Window* win, int w, int h, std::string& error) {
     // Without this SDL 2.26 on X11 backs the surface with an OpenGL texture,
-    // which on a software OpenGL costs ~3 ms a present instead of ~0.5 ms.
+    // which on a software OpenGL makes each present several times slower
+    // (bench/README.md has the figures).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* s = SDL_GetWindowSurface(win);
     if (!s) {
