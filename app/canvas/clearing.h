@@ -6,13 +6,26 @@
 // pixels are shown or read.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "canvas/changes.h"
 
 /// Makes runs `runs` of one row black (0xFF000000): `row` its first pixel,
-/// `chunk` px a run, `w` px wide (the last run is clipped there).
-void blacken(std::uint32_t* row, std::uint64_t runs, int chunk, int w);
+/// `chunk` px a run, `w` px wide (the last run is clipped there). Inline: the
+/// drawing calls it for each row it clears, thousands of times a frame.
+inline void blacken(std::uint32_t* row, std::uint64_t runs, int chunk, int w) {
+    // Four pixels a store.
+    static constexpr std::uint32_t black = 0xff000000u;
+    static constexpr std::uint32_t four[4] = {black, black, black, black};
+    eachrun(runs, [&](int first, int n) {
+        std::uint32_t* p = row + first * chunk;
+        std::uint32_t* const end = row + std::min((first + n) * chunk, w);
+        for (; end - p >= 4; p += 4) std::memcpy(p, four, sizeof four);
+        for (; p < end; ++p) *p = black;
+    });
+}
 
 /// Makes black all that `marks` has left to clear in pixels px (`pitch` px from
 /// one row to the next, `w` px wide); none is left to clear after.
