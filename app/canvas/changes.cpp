@@ -3,10 +3,10 @@
 changes::changes(int w, int h)
     : chunk_(std::max(16, (std::max(w, 0) + 63) / 64)),
       all_(w > 0 ? runbits(0, (w + chunk_ - 1) / chunk_) : 0),
-      marks_(static_cast<std::size_t>(std::max(h, 0))) {
-    taken_.width = std::max(w, 0);
-    taken_.chunk = chunk_;
-    taken_.rows.reserve(marks_.size());
+      marks_(static_cast<std::size_t>(std::max(h, 0))),
+      taken_(marks_.size()) {
+    report_.width = std::max(w, 0);
+    report_.chunk = chunk_;
 }
 
 void changes::renew(bool unknown) {
@@ -25,12 +25,13 @@ void changes::clear() {
 }
 
 const changedrows& changes::take() {
-    taken_.rows.clear();
+    changedrows::row* out = taken_.data();
     for (std::size_t y = 0; y < marks_.size(); ++y) {
         marks& m = marks_[y];
         if (!m.changed) continue;
-        taken_.rows.push_back({static_cast<int>(y), m.changed});
+        *out++ = {static_cast<int>(y), m.changed};
         m.changed = 0;
     }
-    return taken_;
+    report_.rows = {taken_.data(), out};
+    return report_;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 /// The bits of `n` runs starting at run `first`, n in 1..64.
@@ -37,9 +38,9 @@ struct changedrows {
         std::uint64_t runs = 0;
         bool operator==(const row&) const = default;
     };
-    int width = 0;          ///< of the drawing area, px
-    int chunk = 16;         ///< columns a run, px
-    std::vector<row> rows;  ///< top to bottom; each has some run set
+    int width = 0;              ///< of the drawing area, px
+    int chunk = 16;             ///< columns a run, px
+    std::span<const row> rows;  ///< top to bottom; each has some run set
 
     /// Calls f(x0, x1) for each stretch of set bits in `runs`, left to right,
     /// with the columns [x0, x1) it stands for, px.
@@ -119,6 +120,7 @@ private:
     int chunk_;
     std::uint64_t all_;  ///< every run of a row
     std::vector<marks> marks_;
-    bool stale_ = false;  ///< some row has runs left to clear
-    changedrows taken_;
+    bool stale_ = false;                   ///< some row has runs left to clear
+    std::vector<changedrows::row> taken_;  ///< room for every row, so take() need not grow it
+    changedrows report_;                   ///< what take() last gave, in taken_
 };

@@ -12,13 +12,14 @@ std::vector<box> of(const changedrows& changed) {
     std::vector<std::pair<int, int>> runs;  // a band's columns, in chunks [first, end)
     int openband = -1;                      // the band `open` came from
     auto row = changed.rows.begin();
-    while (row != changed.rows.end()) {
-        const int band = row->y / bandrows;
+    const auto stop = changed.rows.end();
+    while (row != stop) {
+        const int band = row->y / bandrows, below = (band + 1) * bandrows;
         // The band's changed columns and its first and last changed rows.
         std::uint64_t across = 0;
         const int first = row->y;
         int last = first;
-        for (; row != changed.rows.end() && row->y / bandrows == band; ++row) {
+        for (; row != stop && row->y < below; ++row) {
             across |= row->runs;
             last = row->y;
         }

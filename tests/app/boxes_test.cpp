@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -120,8 +121,8 @@ TEST(Boxes, CoverEveryChangeOnceInsideTheArea) {
     std::mt19937 rng(23);
     for (int scene = 0; scene < 200; ++scene) {
         const int w = 1 + static_cast<int>(rng() % 1100), h = 1 + static_cast<int>(rng() % 90);
-        changedrows changed{w, std::max(16, (w + 63) / 64), {}};
-        const int runs = (w + changed.chunk - 1) / changed.chunk;
+        const int chunk = std::max(16, (w + 63) / 64), runs = (w + chunk - 1) / chunk;
+        std::vector<changedrows::row> rows;
         const unsigned density = rng() % 4;  // sparse rows to every row
         for (int y = 0; y < h; ++y) {
             if (rng() % 4 > density) continue;
@@ -129,8 +130,9 @@ TEST(Boxes, CoverEveryChangeOnceInsideTheArea) {
             // A few runs, or most of the row.
             const int n = rng() % 3 ? 1 + static_cast<int>(rng() % 4) : runs;
             for (int i = 0; i < n; ++i) m |= std::uint64_t{1} << (rng() % runs);
-            changed.rows.push_back({y, m});
+            rows.push_back({y, m});
         }
+        const changedrows changed{w, chunk, rows};
         std::vector<int> covered(static_cast<std::size_t>(w) * h, 0);
         for (const box& b : boxes::of(changed)) {
             ASSERT_TRUE(b.x0 >= 0 && b.x0 < b.x1 && b.x1 <= w && b.y0 >= 0 && b.y0 < b.y1 &&

@@ -869,7 +869,8 @@ TEST(Canvas, EveryKernelGivesTheSamePixels) {
             }
             c.settle();
             pictures.emplace_back(c.pixels(), c.pixels() + 301 * 203);
-            changed.push_back(c.takechanged().rows);
+            const changedrows& rows = c.takechanged();
+            changed.emplace_back(rows.rows.begin(), rows.rows.end());
         }
         for (std::size_t i = 1; i < kernels.size(); ++i) {
             EXPECT_TRUE(pictures[i] == pictures[0]) << nameof(kernels[i]) << " differs from "
