@@ -22,6 +22,7 @@
 #include "images/bmp.h"
 #include "images/disc.h"
 #include "loop/draw.h"
+#include "sdl/boxes.h"
 #include "sim/world.h"
 
 namespace {
@@ -89,14 +90,16 @@ void streaks(canvas& c) {
     }
 }
 
-/// One whole frame of the settled heap: clear, sprites, counters, and taking
-/// the changed boxes as a window would.
+/// One whole frame of the settled heap: clear, sprites, counters, then what
+/// the window's present does before it copies: the clearing settled, and the
+/// boxes to show shaped from what changed.
 void frame(canvas& c, int sprite) {
     c.cls();
     sprites(c, sprite);
     c.drawtext("1000", 1, 1);
     c.drawtext("16", 1, 20);
-    benchmark::DoNotOptimize(c.takechanged());
+    c.settle();
+    benchmark::DoNotOptimize(boxes::of(c.takechanged()));
 }
 
 bool usable(benchmark::State& state, kernel k) {

@@ -1,12 +1,10 @@
 #include "canvas/canvas.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <functional>
-#include <utility>
 
+#include "canvas/clearing.h"
 #include "canvas/filter.h"
 #include "canvas/saturate.h"
 #include "images/font.h"
@@ -14,22 +12,6 @@
 namespace {
 
 constexpr std::uint32_t black = 0xff000000u;
-
-/// The bits of `n` runs starting at run `first`, n in 1..64.
-constexpr std::uint64_t runbits(int first, int n) {
-    return (n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << first;
-}
-
-/// Calls f(first, n) for each stretch of set bits in m: n bits from bit `first`.
-template <class F>
-void eachrun(std::uint64_t m, F f) {
-    while (m) {
-        const int first = std::countr_zero(m);
-        const int n = std::countr_one(m >> first);
-        f(first, n);
-        m &= ~runbits(first, n);
-    }
-}
 
 /// The kernels k, or nullptr where this processor cannot run them.
 const kernelset* kernelsof(kernel k) {
@@ -56,20 +38,13 @@ const kernelset* kernelsof(kernel k) {
 }  // namespace
 
 canvas::canvas(int w, int h, std::uint32_t* px, int pitch)
-    : w_(std::max(w, 0)),
-      h_(std::max(h, 0)),
-      pitch_(w_),
-      px_(nullptr),
-      chunk_(std::max(16, (w_ + 63) / 64)),
-      marks_(static_cast<std::size_t>(h_)) {
+    : w_(std::max(w, 0)), h_(std::max(h, 0)), pitch_(w_), px_(nullptr), marks_(w_, h_) {
     if (px) {
         drawinto(px, pitch);
     } else {
         own_.assign(static_cast<std::size_t>(w_) * h_, black);
         px_ = own_.data();
-        // Black already, but new to whoever shows them.
-        const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
-        for (marks& m : marks_) m.changed = all;
+        marks_.renew(false);  // black already, but new to whoever shows them
     }
     usekernels(best());
 }
@@ -81,9 +56,7 @@ void canvas::drawinto(std::uint32_t* px, int pitch) {
     }
     px_ = px;
     pitch_ = std::max(pitch, w_);
-    const std::uint64_t all = w_ > 0 ? runbits(0, (w_ + chunk_ - 1) / chunk_) : 0;
-    for (marks& m : marks_) m = {all, all, 0};
-    stale_ = false;
+    marks_.renew(true);
 }
 
 void canvas::drawintoown() {
@@ -111,10 +84,8 @@ bool canvas::supports(kernel k) {
 
 kernel canvas::best() {
     // Since the copies shrank to fit the caches (shared mirror images, 16-bit
-    // pixels: 364 KB), AVX2 runs the heap's frame in some 17 % less CPU time
-    // than SSE2 in canvas_bench's alternation, warm (401 us against 479-489)
-    // or cold (485-499 against 586-603), with 37 % fewer instructions
-    // (callgrind: 5.3 million a frame against 8.3).
+    // pixels), AVX2 draws the heap's frame in less CPU time than SSE2, warm or
+    // cold, with fewer instructions (bench/README.md has the figures).
     if (supports(kernel::avx2)) return kernel::avx2;
     if (supports(kernel::simd128)) return kernel::simd128;
     return supports(kernel::sse2) ? kernel::sse2 : kernel::scalar;
@@ -148,114 +119,20 @@ void canvas::setscale(float sx, float sy) {
     state_.sy = sy;
 }
 
-namespace {
-/// Makes the columns of `bits` (in chunks of `chunk` px) of row `row` black,
-/// four pixels a store.
-void blacken(std::uint32_t* row, std::uint64_t bits, int chunk, int w) {
-    static constexpr std::uint32_t four[4] = {black, black, black, black};
-    eachrun(bits, [&](int first, int n) {
-        std::uint32_t* p = row + first * chunk;
-        std::uint32_t* const end = row + std::min((first + n) * chunk, w);
-        for (; end - p >= 4; p += 4) std::memcpy(p, four, sizeof four);
-        for (; p < end; ++p) *p = black;
-    });
-}
-}  // namespace
-
 void canvas::touch(int x0, int x1, int y0, int y1) {
-    const int first = x0 / chunk_;
-    const std::uint64_t bits = runbits(first, (x1 - 1) / chunk_ + 1 - first);
-    for (int y = y0; y < y1; ++y) {
-        marks& m = marks_[static_cast<std::size_t>(y)];
-        if (m.stale & bits) {
-            blacken(px_ + static_cast<std::size_t>(y) * pitch_, m.stale & bits, chunk_, w_);
-            m.stale &= ~bits;
-        }
-        m.drawn |= bits;
-        m.changed |= bits;
-    }
+    marks_.draw(y0, y1, marks_.runsof(x0, x1), [&](int y, std::uint64_t runs) {
+        blacken(px_ + static_cast<std::size_t>(y) * pitch_, runs, marks_.chunk(), w_);
+    });
 }
 
 void canvas::cls() {
-    // Only what was drawn on since the last clear can hold anything but black.
-    // It is cleared as the next drawing touches it, the rest when the pixels
-    // are next looked at: clearing and drawing over the same pixels one after
-    // the other reads them into the caches once instead of twice.
-    for (marks& m : marks_) {
-        m.stale |= m.drawn;
-        m.changed |= m.drawn;
-        m.drawn = 0;
-        stale_ = stale_ || m.stale;
-    }
+    // Only marks: each part is made black as the next drawing touches it, the
+    // rest when the canvas is settled (see clearing.h).
+    marks_.clear();
 }
 
-void canvas::clearstale() const {
-    if (!stale_) return;
-    for (int y = 0; y < h_; ++y) {
-        marks& m = marks_[static_cast<std::size_t>(y)];
-        if (!m.stale) continue;
-        blacken(px_ + static_cast<std::size_t>(y) * pitch_, m.stale, chunk_, w_);
-        m.stale = 0;
-    }
-    stale_ = false;
-}
-
-std::vector<canvas::box> canvas::takechanged() {
-    clearstale();
-    std::vector<box> out, open, next;       // open: the last band's boxes, which may grow down
-    std::vector<std::pair<int, int>> runs;  // a band's columns, in chunks [first, end)
-    for (int top = 0; top < h_; top += bandrows) {
-        const int bottom = std::min(top + bandrows, h_);
-        std::uint64_t band = 0;
-        int first = -1, last = -1;  // the band's changed rows
-        for (int y = top; y < bottom; ++y) {
-            marks& m = marks_[static_cast<std::size_t>(y)];
-            if (!m.changed) continue;
-            band |= m.changed;
-            m.changed = 0;
-            if (first < 0) first = y;
-            last = y;
-        }
-        next.clear();
-        // Runs of the band a few columns apart go as one.
-        runs.clear();
-        eachrun(band, [&](int run, int n) {
-            if (!runs.empty() && (run - runs.back().second) * chunk_ <= mergecolumns) {
-                runs.back().second = run + n;
-            } else {
-                runs.emplace_back(run, run + n);
-            }
-        });
-        // Most of the width goes as whole rows.
-        int across = 0;
-        for (const auto& [run, end] : runs) across += (end - run) * chunk_;
-        if (!runs.empty() && across * 100 >= w_ * wholerows) {
-            runs.assign(1, {0, (w_ + chunk_ - 1) / chunk_});
-        }
-        for (const auto& [run, end] : runs) {
-            const int x0 = run * chunk_, x1 = std::min(end * chunk_, w_);
-            // A box of the band above with the same columns grows down over
-            // any few unchanged rows between.
-            auto above = std::find_if(open.begin(), open.end(), [&](const box& b) {
-                return b.x0 == x0 && b.x1 == x1 && first - b.y1 <= mergegap;
-            });
-            if (above != open.end()) {
-                above->y1 = last + 1;
-                next.push_back(*above);
-                above->x1 = above->x0;  // taken
-            } else {
-                next.push_back({x0, first, x1, last + 1});
-            }
-        }
-        for (const box& b : open) {
-            if (b.x1 > b.x0) out.push_back(b);
-        }
-        open.swap(next);
-    }
-    out.insert(out.end(), open.begin(), open.end());
-    std::sort(out.begin(), out.end(),
-              [](const box& a, const box& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
-    return out;
+void canvas::settle() {
+    clearpending(marks_, px_, pitch_, w_);
 }
 
 canvas::placed canvas::place(float x0, float y0, float w, float h) const {

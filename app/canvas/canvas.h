@@ -8,12 +8,16 @@
 // additively again and again with one scale, colour and alpha (the particle
 // sprite) is drawn from pre-filtered copies at sub-pixel phases (stamps.h),
 // within 1/32 px of where it was asked for.
+//
+// It keeps track of what it drew on and what changed (changes.h), so that a
+// window shows only that, and it clears lazily (clearing.h).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "canvas/changes.h"
 #include "canvas/filter.h"
 #include "canvas/kernels.h"
 #include "canvas/sampler.h"
@@ -31,12 +35,6 @@ const char* nameof(kernel k);
 
 class canvas : public screen {
 public:
-    /// Columns [x0, x1) and rows [y0, y1) of the drawing area, px.
-    struct box {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool operator==(const box&) const = default;
-    };
-
     /// Draws into w x h pixels of its own, black to begin with; or, given px,
     /// into the caller's pixels from the start, as drawinto(px, pitch) has it
     /// (sparing pixels of its own that would only be thrown away).
@@ -56,21 +54,23 @@ public:
     void plot(float x, float y) override;
     void drawtext(std::string_view text, float x, float y) override;
     /// The frame is in the pixels already; a window's canvas shows them (see
-    /// takechanged()).
+    /// settle() and takechanged()).
     void present() override {}
 
     int width() const { return w_; }
     int height() const { return h_; }
-    /// Pixel (x, y) as 0xAARRGGBB; the alpha byte is always 0xFF.
+    /// Pixel (x, y) as drawn, 0xAARRGGBB (the alpha byte is always 0xFF); black
+    /// where a cls() left it to clear, whatever the pixels still hold there.
     std::uint32_t at(int x, int y) const {
-        clearstale();
-        return px_[static_cast<std::size_t>(y) * pitch_ + x];
+        return marks_.pending(x, y) ? 0xff000000u : px_[static_cast<std::size_t>(y) * pitch_ + x];
     }
-    /// Row 0 of the pixels drawn into; `pitch()` pixels from one row to the next.
-    const std::uint32_t* pixels() const {
-        clearstale();
-        return px_;
-    }
+    /// Makes black all that cls() left to clear (see clearing.h), so that the
+    /// pixels hold the frame as drawn. A presenter calls it before showing them.
+    void settle();
+    /// Row 0 of the pixels drawn into; `pitch()` pixels from one row to the
+    /// next. They hold the frame as drawn once settle() has been called since
+    /// the last cls(); until then, parts drawn before it may still show.
+    const std::uint32_t* pixels() const { return px_; }
     int pitch() const { return pitch_; }
 
     /// Draws into the caller's pixels from now on (a window's surface): row y
@@ -81,28 +81,12 @@ public:
     /// Draws into pixels of its own again, the same way.
     void drawintoown();
 
-    /// Boxes that together cover every pixel that may have changed since the
-    /// last call, top to bottom, none overlapping; forgets them. What a window
-    /// needs to show again. Columns are tracked in steps of `chunk()` px and rows
-    /// one by one; rows are grouped in bands of `bandrows`, and a box takes in up
-    /// to `mergegap` unchanged rows, or `mergecolumns` unchanged columns, rather
-    /// than split in two.
-    std::vector<box> takechanged();
+    /// What changed since the last call (drawn on, or cleared by a cls()), as
+    /// rows and their runs of columns; forgets it. Valid until the next call.
+    const changedrows& takechanged() { return marks_.take(); }
     /// Columns are tracked in runs of this many px: at least 16, and so that a
     /// row has at most 64 runs.
-    int chunk() const { return chunk_; }
-    static constexpr int bandrows = 8;
-    /// Measured under Xvfb through SDL 2.26's shared-memory surface, in the X
-    /// server: a rectangle costs some 0.3-0.7 us to set up, each of its rows
-    /// 14-20 ns, and each pixel, freshly drawn by another core, about 0.4 ns;
-    /// so a rectangle costs as much as some 1000 more pixels.
-    static constexpr int mergegap = 4;
-    static constexpr int mergecolumns = 96;
-    /// A band whose changed columns come to this share of the width or more
-    /// (per cent) goes as whole rows: the X server copies whole rows of a
-    /// shared-memory image by a path of its own, which took 0.39 ns a pixel
-    /// where parts of rows took 0.63 ns, besides setting up a copy for each.
-    static constexpr int wholerows = 60;
+    int chunk() const { return marks_.chunk(); }
 
     /// The kernels in use: unless told otherwise the fastest this processor
     /// has (AVX2 where it has them, else SSE2 on x86-64, SIMD128 in a
@@ -127,8 +111,6 @@ private:
     /// the area beforehand, not empty): what of them a cls() left to clear is
     /// cleared now, while the drawing is about to bring it into the caches.
     void touch(int x0, int x1, int y0, int y1);
-    /// Clears all that cls() left to clear.
-    void clearstale() const;
     /// A quad placed on the area: where it starts and its size (px), whether
     /// it mirrors the image, the pixels it covers, and those inside the area:
     /// columns [cx0, cx1), rows [cy0, cy1).
@@ -163,15 +145,7 @@ private:
     std::vector<picture> pictures_;
     stamps stamps_;
     bool stamping_ = true;
-    int chunk_;  ///< px per bit of a row's marks
-    /// Per row, one bit per `chunk_` columns: drawn on since the last cls(),
-    /// changed since the last takechanged(), and cleared by a cls() but not yet
-    /// made black (stale).
-    struct marks {
-        std::uint64_t drawn = 0, changed = 0, stale = 0;
-    };
-    mutable std::vector<marks> marks_;
-    mutable bool stale_ = false;  ///< some row has stale columns
+    changes marks_;  ///< what was drawn on, changed, and is left to clear
     // Scratch, kept to spare allocations.
     std::vector<tap> xs_;
     std::vector<std::uint32_t> row_;

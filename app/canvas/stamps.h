@@ -18,12 +18,11 @@ class stamps {
 public:
     /// Phases per pixel on each axis. A sprite is drawn with the stamp of the
     /// nearest phase, at most 1 / (2 * steps) px from where it was asked for.
-    /// Measured on a heap of 1000 sprites against the SDL renderer on llvmpipe:
-    /// 16 steps differ by 0.09 levels a channel on average and 4 at most (8
-    /// steps: 0.15 and 6; 32: 0.05 and 4). Before mirror images were shared,
-    /// the sprite's 289 stamps of 9 KB drew the heap some 7 % slower than 8
-    /// steps' 81, which fit the second-level cache, and 15 % faster than 32
-    /// steps' 1089; shared, its 16 steps keep 81 (729 KB).
+    /// 16 keep the heap's picture within a few levels of the SDL renderer's on
+    /// llvmpipe: closer than 8 (whose fewer copies draw it a little faster),
+    /// nearly as close as 32 (whose many more draw it slower, missing the
+    /// caches). Shared, the sprite's 16 steps keep 81 copies. bench/README.md
+    /// has the figures.
     static constexpr int steps = 16;
     /// Most pixels a stamp may have; larger images are filtered as drawn.
     static constexpr int mostpixels = 64 * 64;

@@ -38,7 +38,7 @@ std::string surface::describe() const {
     return text;
 }
 
-bool surface::convert(const box& b) {
+bool surface::convert(const boxes::box& b) {
     const int x1 = std::min(b.x1, surf_->w), y1 = std::min(b.y1, surf_->h);
     if (b.x0 >= x1 || b.y0 >= y1) return true;
     if (SDL_MUSTLOCK(surf_) && SDL_LockSurface(surf_) != 0) return false;
@@ -57,11 +57,12 @@ bool surface::convert(const box& b) {
 void surface::present() {
     // Without a surface since SDL last failed to make one: ask again.
     if (!surf_ && !rebind()) {
-        takechanged();
+        takechanged();  // nowhere to show it
         return;
     }
-    const std::vector<box> boxes = takechanged();
-    if (!all_ && boxes.empty()) return;
+    settle();
+    const std::vector<boxes::box> changed = boxes::of(takechanged());
+    if (!all_ && changed.empty()) return;
 
     int status = 0;
     if (all_) {
@@ -70,7 +71,7 @@ void surface::present() {
     } else {
         rects_.clear();
         bool converted = true;
-        for (const box& b : boxes) {
+        for (const boxes::box& b : changed) {
             rects_.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
             converted = converted && (inplace_ || convert(b));
         }
@@ -105,7 +106,8 @@ bool surface::rebind() {
 
 std::unique_ptr<surface> surfacescreen(SDL_Window* win, int w, int h, std::string& error) {
     // Without this SDL 2.26 on X11 backs the surface with an OpenGL texture,
-    // which on a software OpenGL costs ~3 ms a present instead of ~0.5 ms.
+    // which on a software OpenGL makes each present several times slower
+    // (bench/README.md has the figures).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* s = SDL_GetWindowSurface(win);
     if (!s) {

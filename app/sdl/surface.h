@@ -12,14 +12,15 @@
 
 #include "canvas/canvas.h"
 #include "platform/screen.h"
+#include "sdl/boxes.h"
 
 class surface final : public canvas {
 public:
     /// Use surfacescreen().
     surface(SDL_Window* win, SDL_Surface* s, int w, int h);
 
-    /// Shows what was drawn or cleared since the last present (the boxes
-    /// takechanged() gives), or everything after redrawall().
+    /// Shows what was drawn or cleared since the last present, in the boxes
+    /// boxes::of() shapes from it, or everything after redrawall().
     void present() override;
 
     /// Shows the whole area at the next present (the window was exposed).
@@ -35,7 +36,7 @@ private:
     /// canvas drawing into its own pixels meanwhile, when SDL has none to give.
     bool rebind();
     /// Copies box b of the canvas into the surface, converting.
-    bool convert(const box& b);
+    bool convert(const boxes::box& b);
 
     SDL_Window* win_;
     SDL_Surface* surf_ = nullptr;  ///< nullptr while SDL gives none

@@ -9,13 +9,13 @@
 
 #include "loop/game.h"
 #include "web/page.h"
+#include "web/pagecanvas.h"
 #include "web/play.h"
 #include "web/sprite.h"
-#include "web/view.h"
 
 namespace {
-std::unique_ptr<view> theview;  ///< the screen: the page's <canvas>
-std::unique_ptr<page> thepage;  ///< the devices: the page's input and clock
+std::unique_ptr<pagecanvas> thecanvas;  ///< the screen: the page's <canvas>
+std::unique_ptr<page> thepage;          ///< the devices: the page's input and clock
 std::unique_ptr<game> thegame;
 }  // namespace
 
@@ -23,8 +23,8 @@ std::unique_ptr<game> thegame;
 /// status, 0 when nothing came back). Once only.
 extern "C" EMSCRIPTEN_KEEPALIVE void driftwell_start(const std::uint8_t* bytes, int n, int status) {
     if (thegame) return;
-    theview = std::make_unique<view>();
+    thecanvas = std::make_unique<pagecanvas>();
     thepage = std::make_unique<page>();
-    thegame = std::make_unique<game>(*theview, *thepage, fetchedsprite(bytes, n, status));
+    thegame = std::make_unique<game>(*thecanvas, *thepage, fetchedsprite(bytes, n, status));
     play(*thegame);
 }

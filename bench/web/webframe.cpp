@@ -26,9 +26,9 @@
 #include "loop/game.h"
 #include "sim/store.h"
 #include "web/page.h"
+#include "web/pagecanvas.h"
 #include "web/play.h"
 #include "web/sprite.h"
-#include "web/view.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ private:
 };
 
 long frames = 3600;
-std::unique_ptr<view> theview;
+std::unique_ptr<pagecanvas> thecanvas;
 std::unique_ptr<page> thepage;
 std::unique_ptr<pagerelay> thebench;
 std::unique_ptr<game> thegame;
@@ -122,10 +122,10 @@ EMSCRIPTEN_KEEPALIVE void driftwell_start(const std::uint8_t* bytes, int n, int 
         std::printf("sprite blob.bmp: %dx%d, drawn %gx%g\n", sprite->w, sprite->h, sprite->w * 1.5,
                     sprite->h * 1.5);
     }
-    theview = std::make_unique<view>();
+    thecanvas = std::make_unique<pagecanvas>();
     thepage = std::make_unique<page>();
     thebench = std::make_unique<pagerelay>(*thepage, frames);
-    thegame = std::make_unique<game>(*theview, *thebench, std::move(sprite), thebench.get());
+    thegame = std::make_unique<game>(*thecanvas, *thebench, std::move(sprite), thebench.get());
     thebench->watch(thegame->particles());
     play(*thegame, report);
 }

@@ -397,7 +397,7 @@ TEST(Canvas, ClipsAtEveryEdgeAndDrawsNothingOffScreen) {
         c.drawtext("X", s.first, s.second);
     }
     EXPECT_TRUE(allblack(c));
-    EXPECT_TRUE(c.takechanged().empty());
+    EXPECT_TRUE(c.takechanged().rows.empty());
 }
 
 /// The pixels pixels::line lights from (x1, y1) to (x2, y2), and the end pixel
@@ -613,69 +613,97 @@ TEST(Canvas, MaskModeCutsAtHalfAlpha) {
     EXPECT_EQ(at(c, 10, 4), (rgb{0, 60, 0}));
 }
 
-// What a window must show again: boxes around what was drawn or cleared, in
-// runs of 16 columns on a 1024-px-wide area, not whole rows.
-TEST(Canvas, TakeChangedGivesBoxesAroundWhatWasDrawnAndCleared) {
-    using box = canvas::box;
+/// What changed, as patches of rows [y0, y1) whose changed columns [x0, x1)
+/// are the same, top to bottom and left to right: easier to read than masks.
+struct patch {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const patch&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const patch& p) {
+    return o << "[" << p.x0 << "," << p.x1 << ")x[" << p.y0 << "," << p.y1 << ")";
+}
+std::vector<patch> patches(const changedrows& changed) {
+    std::vector<patch> out;
+    std::uint64_t above = 0;
+    int y1 = -1;
+    for (const changedrows::row& r : changed.rows) {
+        const bool grows = r.y == y1 && r.runs == above;
+        changed.columns(r.runs, [&](int x0, int x1) {
+            if (grows) {
+                for (patch& p : out) {
+                    if (p.y1 == r.y && p.x0 == x0) p.y1 = r.y + 1;
+                }
+            } else {
+                out.push_back({x0, r.y, x1, r.y + 1});
+            }
+        });
+        above = r.runs;
+        y1 = r.y + 1;
+    }
+    return out;
+}
+
+// What a window must show again: the rows drawn on or cleared, each with its
+// changed runs of 16 columns (on a 1024-px-wide area), not whole rows.
+TEST(Canvas, TakeChangedGivesTheRowsAndRunsDrawnOnOrCleared) {
     canvas c(200, 100);
     ASSERT_EQ(c.chunk(), 16);
-    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 0, 200, 100}}));  // all new
-    EXPECT_TRUE(c.takechanged().empty());
+    const changedrows& first = c.takechanged();
+    EXPECT_EQ(first.width, 200);
+    EXPECT_EQ(first.chunk, 16);
+    EXPECT_EQ(patches(first), (std::vector<patch>{{0, 0, 200, 100}}));  // all new
+    EXPECT_TRUE(c.takechanged().rows.empty());
     c.cls();  // nothing drawn since the start: nothing to clear
-    EXPECT_TRUE(c.takechanged().empty());
+    EXPECT_TRUE(c.takechanged().rows.empty());
 
     const int dot = c.loadimage(solid(4, 4, 255, 255, 255, 255));
     c.setblend(blend::add);
     c.drawimage(dot, 10, 10);  // columns and rows 8..11
+    c.drawimage(dot, 32, 24);  // columns 30..33, rows 22..25: in two runs
     c.plot(150, 40);
     c.drawtext("8", 20, 90);  // columns 20..27, rows 90..99, clipped at 100
     c.drawline(0, 60, 5, 63);
-    EXPECT_EQ(
-        c.takechanged(),
-        (std::vector<box>{{0, 8, 16, 12}, {144, 40, 160, 41}, {0, 60, 16, 63}, {16, 90, 32, 100}}));
+    EXPECT_EQ(patches(c.takechanged()), (std::vector<patch>{{0, 8, 16, 12},
+                                                            {16, 22, 48, 26},
+                                                            {144, 40, 160, 41},
+                                                            {0, 60, 16, 63},
+                                                            {16, 90, 32, 100}}));
     c.drawimage(dot, 10, 13);  // rows 11..14
-    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 11, 16, 15}}));
+    EXPECT_EQ(patches(c.takechanged()), (std::vector<patch>{{0, 11, 16, 15}}));
     c.cls();  // everything drawn since the last cls
-    EXPECT_EQ(
-        c.takechanged(),
-        (std::vector<box>{{0, 8, 16, 15}, {144, 40, 160, 41}, {0, 60, 16, 63}, {16, 90, 32, 100}}));
+    EXPECT_EQ(patches(c.takechanged()), (std::vector<patch>{{0, 8, 16, 15},
+                                                            {16, 22, 48, 26},
+                                                            {144, 40, 160, 41},
+                                                            {0, 60, 16, 63},
+                                                            {16, 90, 32, 100}}));
     EXPECT_TRUE(allblack(c));
     c.cls();
-    EXPECT_TRUE(c.takechanged().empty());
-
-    // Far apart on the same rows: two boxes; near (up to 96 columns between):
-    // one. One above another with the same columns: one box over a few
-    // unchanged rows between (up to 4), two over more.
-    c.drawimage(dot, 10, 30);
-    c.drawimage(dot, 190, 30);
-    c.drawimage(dot, 60, 30);  // columns 58..61: near the first, far from the second
-    c.drawimage(dot, 10, 50);  // rows 48..51
-    c.drawimage(dot, 10, 56);  // rows 54..57: 2 rows between
-    c.drawimage(dot, 10, 71);  // rows 69..72: 11 rows between
-    c.drawimage(dot, 10, 82);  // rows 80..83: 7 rows between
-    EXPECT_EQ(c.takechanged(), (std::vector<box>{{0, 28, 64, 32},
-                                                 {176, 28, 192, 32},
-                                                 {0, 48, 16, 58},
-                                                 {0, 69, 16, 73},
-                                                 {0, 80, 16, 84}}));
+    EXPECT_TRUE(c.takechanged().rows.empty());
 
     // On a wider area the runs are wider, 64 to a row at most.
     canvas wide(2000, 10);
     ASSERT_EQ(wide.chunk(), 32);
     wide.takechanged();
     wide.plot(1999, 5);
-    EXPECT_EQ(wide.takechanged(), (std::vector<box>{{1984, 5, 2000, 6}}));
+    EXPECT_EQ(patches(wide.takechanged()), (std::vector<patch>{{1984, 5, 2000, 6}}));
 
     // Drawing into the caller's pixels: unknown to begin with, so all changed
-    // and all cleared by the first cls.
+    // and all cleared by the first cls. The cls writes no pixel: each is made
+    // black as drawing touches it, or when the canvas is settled (within the
+    // width only); until then the canvas reads black all the same.
     std::vector<std::uint32_t> px(64 * 20, 0x12345678u);
     canvas d(50, 20);
     d.takechanged();  // its own pixels, forgotten
     d.drawinto(px.data(), 64);
-    EXPECT_EQ(d.takechanged(), (std::vector<box>{{0, 0, 50, 20}}));
+    EXPECT_EQ(patches(d.takechanged()), (std::vector<patch>{{0, 0, 50, 20}}));
     d.cls();
-    EXPECT_EQ(d.takechanged(), (std::vector<box>{{0, 0, 50, 20}}));
+    EXPECT_EQ(patches(d.takechanged()), (std::vector<patch>{{0, 0, 50, 20}}));
     EXPECT_TRUE(allblack(d));
+    EXPECT_EQ(px[49], 0x12345678u);
+    d.plot(40, 3);  // makes black the run it lies in, columns 32..47 of row 3
+    EXPECT_EQ(px[3 * 64 + 32], black);
+    EXPECT_EQ(px[3 * 64 + 48], 0x12345678u);
+    d.settle();
     EXPECT_EQ(px[49], black);
     EXPECT_EQ(px[50], 0x12345678u) << "beyond the width, inside the pitch";
 
@@ -683,18 +711,20 @@ TEST(Canvas, TakeChangedGivesBoxesAroundWhatWasDrawnAndCleared) {
     std::vector<std::uint32_t> given(64 * 20, 0x12345678u);
     canvas e(50, 20, given.data(), 64);
     EXPECT_EQ(e.pixels(), given.data());
-    EXPECT_EQ(e.takechanged(), (std::vector<box>{{0, 0, 50, 20}}));
+    EXPECT_EQ(patches(e.takechanged()), (std::vector<patch>{{0, 0, 50, 20}}));
     e.cls();
+    e.settle();
     EXPECT_TRUE(allblack(e));
+    EXPECT_EQ(given[49], black);
     EXPECT_EQ(given[50], 0x12345678u);
 }
 
 // Frame after frame, as the program draws into a window's surface: sprites
 // move, overlap, leave the area and go, streaks and a counter among them, and
 // some frames draw nothing. Each frame's pixels are those of the same frame
-// drawn on a fresh canvas, and a window that copies only the boxes
-// takechanged() gives shows exactly them.
-TEST(Canvas, EachFrameIsAFullRedrawAndItsChangedBoxesShowIt) {
+// drawn on a fresh canvas, and a window that copies only the changed runs
+// takechanged() gives, once the canvas is settled, shows exactly them.
+TEST(Canvas, EachFrameIsAFullRedrawAndItsChangedRowsShowIt) {
     constexpr int w = 300, h = 200, pitch = 320;
     const image blob = sprite();
     std::mt19937 rng(77);
@@ -747,22 +777,24 @@ TEST(Canvas, EachFrameIsAFullRedrawAndItsChangedBoxesShowIt) {
         }
 
         std::vector<int> covered(surface.size(), 0);
-        for (const canvas::box& b : live.takechanged()) {
-            ASSERT_TRUE(b.x0 >= 0 && b.x0 < b.x1 && b.x1 <= w && b.y0 >= 0 && b.y0 < b.y1 &&
-                        b.y1 <= h)
-                << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1;
-            for (int y = b.y0; y < b.y1; ++y) {
-                for (int x = b.x0; x < b.x1; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
+        live.settle();
+        const changedrows& changed = live.takechanged();
+        for (const changedrows::row& r : changed.rows) {
+            ASSERT_TRUE(r.y >= 0 && r.y < h && r.runs) << r.y;
+            changed.columns(r.runs, [&](int x0, int x1) {
+                ASSERT_TRUE(x0 >= 0 && x0 < x1 && x1 <= w) << x0 << "," << x1 << " row " << r.y;
+                for (int x = x0; x < x1; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(r.y) * pitch + x;
                     window[i] = surface[i];
-                    ASSERT_EQ(++covered[i], 1) << "boxes overlap at (" << x << "," << y << ")";
+                    ASSERT_EQ(++covered[i], 1) << "runs overlap at (" << x << "," << r.y << ")";
                 }
-            }
+            });
         }
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
                 ASSERT_EQ(window[i], surface[i]) << "(" << x << "," << y << ") frame " << frame;
+                ASSERT_EQ(window[i], fresh.at(x, y)) << "(" << x << "," << y << ") frame " << frame;
             }
         }
 
@@ -863,7 +895,7 @@ TEST(Canvas, KernelsAddEveryWidthAsCappedSums) {
 }
 
 // Random scenes, drawn once with each kernel the processor has: the same
-// pixels, the same changed boxes.
+// pixels, the same changed rows.
 TEST(Canvas, EveryKernelGivesTheSamePixels) {
     const std::vector<kernel> kernels = supported();
     ASSERT_FALSE(kernels.empty());
@@ -878,7 +910,7 @@ TEST(Canvas, EveryKernelGivesTheSamePixels) {
     const image blob = sprite(), pattern = ramp(7, 5);
     for (int scene = 0; scene < 6; ++scene) {
         std::vector<std::vector<std::uint32_t>> pictures;
-        std::vector<std::vector<canvas::box>> changes;
+        std::vector<std::vector<changedrows::row>> changed;
         for (const kernel k : kernels) {
             std::mt19937 rng(100 + scene);
             auto real = [&](float lo, float hi) {
@@ -922,13 +954,15 @@ TEST(Canvas, EveryKernelGivesTheSamePixels) {
                 }
                 if (i == 300) c.cls();
             }
+            c.settle();
             pictures.emplace_back(c.pixels(), c.pixels() + 301 * 203);
-            changes.push_back(c.takechanged());
+            const changedrows& rows = c.takechanged();
+            changed.emplace_back(rows.rows.begin(), rows.rows.end());
         }
         for (std::size_t i = 1; i < kernels.size(); ++i) {
             EXPECT_TRUE(pictures[i] == pictures[0]) << nameof(kernels[i]) << " differs from "
                                                     << nameof(kernels[0]) << " in scene " << scene;
-            EXPECT_EQ(changes[i], changes[0]);
+            EXPECT_EQ(changed[i], changed[0]);
         }
     }
 }

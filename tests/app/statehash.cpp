@@ -99,7 +99,8 @@ private:
     std::uint32_t now_ = 1000;
 };
 
-std::uint64_t pixelhash(const canvas& c) {
+std::uint64_t pixelhash(canvas& c) {
+    c.settle();
     fnv h;
     for (int y = 0; y < c.height(); ++y) {
         h.add(c.pixels() + static_cast<std::size_t>(y) * c.pitch(),

@@ -6,13 +6,13 @@
 
 #include "canvas/canvas.h"
 
-class view final : public canvas {
+class pagecanvas final : public canvas {
 public:
     /// A drawing area of world::width x world::height px, sized on the page and
     /// shown black.
-    view();
+    pagecanvas();
 
-    /// Puts the rows of what changed since the last present on the page's <canvas>.
+    /// Puts the rows that changed since the last present on the page's <canvas>.
     void present() override;
 
 private:
