@@ -7,38 +7,63 @@
 
 namespace {
 
-/// Each byte of a and b mixed with weight w / 256 of b's (w 0..255), rounded:
-/// two bytes at a time in 16-bit lanes, which a byte times 256 and the half for
-/// rounding cannot overflow.
-inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    const std::uint32_t v = 256 - w;
-    const std::uint32_t rb =
-        ((a & 0x00ff00ffu) * v + (b & 0x00ff00ffu) * w + 0x00800080u) >> 8 & 0x00ff00ffu;
-    const std::uint32_t ag =
-        ((a >> 8 & 0x00ff00ffu) * v + (b >> 8 & 0x00ff00ffu) * w + 0x00800080u) & 0xff00ff00u;
-    return rb | ag;
+/// World row s spread over window columns [o0, o1) at a whole scale k: each
+/// world px k times; d[0] is column o0.
+void repeat(std::uint32_t* d, const std::uint32_t* s, int k, int o0, int o1) {
+    int o = o0;
+    for (; o < o1 && o % k != 0; ++o) *d++ = s[o / k];
+    const int blocks = (o1 - o) / k;
+    const std::uint32_t* from = s + o / k;
+    if (k == 2) {
+#pragma omp simd
+        for (int i = 0; i < blocks; ++i) {
+            d[2 * i] = from[i];
+            d[2 * i + 1] = from[i];
+        }
+    } else {
+        for (int i = 0; i < blocks; ++i) std::fill_n(d + k * i, k, from[i]);
+    }
+    d += k * blocks;
+    for (o += k * blocks; o < o1; ++o) *d++ = s[o / k];
 }
 
-/// n window px of one world row s, from the tables of the window columns.
-void spread(std::uint32_t* d, const std::uint32_t* s, const std::int32_t* a, const std::int32_t* b,
-            const std::uint8_t* w, int n) {
-    for (int i = 0; i < n; ++i) d[i] = mix(s[a[i]], s[b[i]], w[i]);
+/// n px of a and b mixed byte by byte into a, each byte i with its own weight
+/// w[i] / 256 of b (0..255), rounded.
+void blendeach(std::uint32_t* a, const std::uint32_t* b, const std::uint8_t* w, int n) {
+    auto* aa = reinterpret_cast<std::uint8_t*>(a);
+    const auto* bb = reinterpret_cast<const std::uint8_t*>(b);
+#pragma omp simd
+    for (int i = 0; i < 4 * n; ++i) {
+        const unsigned u = w[i];
+        aa[i] = static_cast<std::uint8_t>((aa[i] * (256 - u) + bb[i] * u + 128) >> 8);
+    }
 }
 
-/// n px of rows a and b mixed, w / 256 of b (w 1..255), byte by byte as mix().
+/// n px of rows a and b mixed byte by byte into d, w / 256 of b (1..255),
+/// rounded.
 void blend(std::uint32_t* d, const std::uint32_t* a, const std::uint32_t* b, int n, int w) {
     auto* dd = reinterpret_cast<std::uint8_t*>(d);
     const auto* aa = reinterpret_cast<const std::uint8_t*>(a);
     const auto* bb = reinterpret_cast<const std::uint8_t*>(b);
     const unsigned v = 256 - static_cast<unsigned>(w), u = static_cast<unsigned>(w);
-    for (int i = 0; i < 4 * n; ++i)
+#pragma omp simd
+    for (int i = 0; i < 4 * n; ++i) {
         dd[i] = static_cast<std::uint8_t>((aa[i] * v + bb[i] * u + 128) >> 8);
+    }
 }
 
 }  // namespace
 
-scaler::scaler(const viewport& v) : v_(v), sx_(world::width, v.w), sy_(world::height, v.h) {
+scaler::scaler(const viewport& v)
+    : v_(v),
+      sx_(world::width, v.w),
+      sy_(world::height, v.h),
+      seconds_(static_cast<std::size_t>(v.w)),
+      weights_(4 * static_cast<std::size_t>(v.w)) {
     for (auto& r : rows_) r.resize(static_cast<std::size_t>(v.w));
+    for (std::size_t i = 0; i < weights_.size(); ++i) {
+        weights_[i] = static_cast<std::uint8_t>(sx_.weight(static_cast<int>(i / 4)));
+    }
 }
 
 const std::uint32_t* scaler::across(const std::uint32_t* src, std::ptrdiff_t spitch, int j,
@@ -51,9 +76,22 @@ const std::uint32_t* scaler::across(const std::uint32_t* src, std::ptrdiff_t spi
     // Rows are asked for top to bottom, so the row above is done with.
     int i = held_[0] <= held_[1] ? 0 : 1;
     if (held_[i] == keep) i = 1 - i;
-    spread(rows_[i].data(), s, sx_.as() + o0, sx_.bs() + o0, sx_.weights() + o0, o1 - o0);
+    std::uint32_t* d = rows_[i].data();
+    if (sx_.whole() > 1) {
+        repeat(d, s, sx_.whole(), o0, o1);
+    } else {
+        // Each window px's two world px gathered, then mixed: in bytes, as a
+        // loop that vectorises (the gathers do not).
+        const std::int32_t *a = sx_.as(), *b = sx_.bs();
+        std::uint32_t* second = seconds_.data();
+        for (int o = o0; o < o1; ++o) {
+            d[o - o0] = s[a[o]];
+            second[o - o0] = s[b[o]];
+        }
+        blendeach(d, second, weights_.data() + 4 * o0, o1 - o0);
+    }
     held_[i] = j;
-    return rows_[i].data();
+    return d;
 }
 
 region scaler::draw(const std::uint32_t* src, std::ptrdiff_t spitch, std::uint32_t* dst,
@@ -66,8 +104,7 @@ region scaler::draw(const std::uint32_t* src, std::ptrdiff_t spitch, std::uint32
     const int o0 = std::max(cols.from, -v_.x), o1 = std::min(cols.to, v_.winw - v_.x);
     const int p0 = std::max(rows.from, -v_.y), p1 = std::min(rows.to, v_.winh - v_.y);
     if (o0 >= o1 || p0 >= p1) return {};
-    // The tables hold what lies around the box: world rows scaled across for an
-    // earlier box were scaled for other columns.
+    // The rows scaled across for an earlier box were scaled for other columns.
     held_[0] = held_[1] = -1;
     const int n = o1 - o0;
     for (int p = p0; p < p1; ++p) {

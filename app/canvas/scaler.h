@@ -49,4 +49,8 @@ private:
     /// Two world rows scaled across, and which (-1: none) for the box drawn now.
     std::vector<std::uint32_t> rows_[2];
     int held_[2] = {-1, -1};
+    /// Scratch for the second world px of each window column, and the columns'
+    /// weights, each four times (once for each byte of a px).
+    std::vector<std::uint32_t> seconds_;
+    std::vector<std::uint8_t> weights_;
 };
