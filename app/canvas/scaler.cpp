@@ -104,7 +104,10 @@ region scaler::draw(const std::uint32_t* src, std::ptrdiff_t spitch, std::uint32
     const int o0 = std::max(cols.from, -v_.x), o1 = std::min(cols.to, v_.winw - v_.x);
     const int p0 = std::max(rows.from, -v_.y), p1 = std::min(rows.to, v_.winh - v_.y);
     if (o0 >= o1 || p0 >= p1) return {};
-    // The rows scaled across for an earlier box were scaled for other columns.
+    // In two passes: each world row the box needs is scaled across once, and
+    // each window row is a copy of one such row or a mix of two (at whole
+    // scales always a copy). The rows scaled across for an earlier box were
+    // scaled for other columns.
     held_[0] = held_[1] = -1;
     const int n = o1 - o0;
     for (int p = p0; p < p1; ++p) {

@@ -41,16 +41,17 @@ public:
 
     /// The window px that show anything of world px [k0, k1): [first, last + 1)
     /// of those whose a(), or b() with a weight above 0, lies in it. Empty
-    /// (from == to) when none does (only when shrinking below 1/2, where some
-    /// world px fall between the taps) or when k0 >= k1. 0 <= k0, k1 <= n.
+    /// (from == to) when none does (only when shrinking to about 1/2 or less,
+    /// where some world px fall between the taps) or when k0 >= k1;
+    /// 0 <= k0, k1 <= n.
     struct span {
         int from = 0, to = 0;
     };
     span showing(int k0, int k1) const;
 
+    /// a() and b() of every window px, from o = 0: for loops over many.
     const std::int32_t* as() const { return a_.data(); }
     const std::int32_t* bs() const { return b_.data(); }
-    const std::uint8_t* weights() const { return w_.data(); }
 
 private:
     int n_;
