@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+// x86's SSE2 has a pass of its own for fractional scales; elsewhere (a web
+// page) plain loops do it. DRIFTWELL_SCALER_PLAIN leaves it out on x86 too,
+// for the tests of the plain loops.
+#if defined(__SSE2__) && !defined(DRIFTWELL_SCALER_PLAIN)
+#define DRIFTWELL_SCALER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "sim/world.h"
 
 namespace {
@@ -37,6 +45,45 @@ void blendeach(std::uint32_t* a, const std::uint32_t* b, const std::uint8_t* w, 
         const unsigned u = w[i];
         aa[i] = static_cast<std::uint8_t>((aa[i] * (256 - u) + bb[i] * u + 128) >> 8);
     }
+}
+
+/// n window px of world row s: window px i mixes s[a[i]] and s[b[i]], each
+/// byte with weight w[4 i + byte] / 256 of the second. `second` is scratch of
+/// n px.
+void spread(std::uint32_t* d, const std::uint32_t* s, const std::int32_t* a, const std::int32_t* b,
+            const std::uint8_t* w, std::uint32_t* second, int n) {
+    int i = 0;
+#if DRIFTWELL_SCALER_SSE2
+    // Four at a time, the gathered px mixed where they were loaded: a quarter
+    // less CPU time at fractional scales than gathering into rows and mixing
+    // those (scaler_bench).
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), all = _mm_set1_epi16(256);
+    const auto mixed = [&](__m128i p, __m128i q, __m128i wq) {
+        const __m128i sum =
+            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(all, wq)), _mm_mullo_epi16(q, wq));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const auto gather = [&](const std::int32_t* at) {
+        return _mm_set_epi32(static_cast<int>(s[at[3]]), static_cast<int>(s[at[2]]),
+                             static_cast<int>(s[at[1]]), static_cast<int>(s[at[0]]));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = gather(a + i), q = gather(b + i);
+        const __m128i wq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * i));
+        const __m128i low = mixed(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero),
+                                  _mm_unpacklo_epi8(wq, zero));
+        const __m128i high = mixed(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero),
+                                   _mm_unpackhi_epi8(wq, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    // Gathered into two rows, then mixed in bytes: a loop that vectorises (the
+    // gathers do not).
+    for (int j = i; j < n; ++j) {
+        d[j] = s[a[j]];
+        second[j] = s[b[j]];
+    }
+    blendeach(d + i, second + i, w + 4 * i, n - i);
 }
 
 /// n px of rows a and b mixed byte by byte into d, w / 256 of b (1..255),
@@ -80,15 +127,8 @@ const std::uint32_t* scaler::across(const std::uint32_t* src, std::ptrdiff_t spi
     if (sx_.whole() > 1) {
         repeat(d, s, sx_.whole(), o0, o1);
     } else {
-        // Each window px's two world px gathered, then mixed: in bytes, as a
-        // loop that vectorises (the gathers do not).
-        const std::int32_t *a = sx_.as(), *b = sx_.bs();
-        std::uint32_t* second = seconds_.data();
-        for (int o = o0; o < o1; ++o) {
-            d[o - o0] = s[a[o]];
-            second[o - o0] = s[b[o]];
-        }
-        blendeach(d, second, weights_.data() + 4 * o0, o1 - o0);
+        spread(d, s, sx_.as() + o0, sx_.bs() + o0, weights_.data() + 4 * o0, seconds_.data(),
+               o1 - o0);
     }
     held_[i] = j;
     return d;
