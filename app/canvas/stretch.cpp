@@ -3,8 +3,7 @@
 #include <algorithm>
 
 stretch::stretch(int n, int out)
-    : n_(n),
-      whole_(out % n == 0 ? out / n : 0),
+    : whole_(out % n == 0 ? out / n : 0),
       a_(static_cast<std::size_t>(out)),
       b_(static_cast<std::size_t>(out)),
       w_(static_cast<std::size_t>(out)),

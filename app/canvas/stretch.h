@@ -26,8 +26,6 @@ public:
     /// n world px onto `out` window px; n >= 1, out >= 1.
     stretch(int n, int out);
 
-    int in() const { return n_; }
-    int out() const { return static_cast<int>(w_.size()); }
     /// out / n when that is whole, else 0: world px then show as blocks of that
     /// many window px, unmixed.
     int whole() const { return whole_; }
@@ -54,7 +52,6 @@ public:
     const std::int32_t* bs() const { return b_.data(); }
 
 private:
-    int n_;
     int whole_;
     std::vector<std::int32_t> a_, b_;
     std::vector<std::uint8_t> w_;

@@ -10,7 +10,7 @@
 struct monitor {
     /// The scale the user chose for the display: Xft.dpi / 96 on X11, the
     /// display's DPI / 96 on Windows, the output's scale on Wayland. 1 where
-    /// none is set; one that is not a number above 0 counts as 1.
+    /// none is set; one that is not a finite number above 0 counts as 1.
     double scale = 1;
     /// The usable area: the display without its panels (the work area).
     struct {
