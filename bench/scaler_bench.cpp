@@ -15,6 +15,7 @@
 #include "images/bmp.h"
 #include "images/disc.h"
 #include "loop/draw.h"
+#include "sdl/boxes.h"
 #include "sim/world.h"
 #include "view/viewport.h"
 
@@ -36,7 +37,7 @@ struct pagepixels {
 struct settled {
     pagepixels world{std::size_t{world::width} * world::height};
     canvas c{world::width, world::height, world.px, world::width};
-    std::vector<region> boxes;
+    std::vector<region> changed;
     long px = 0;  ///< world px in the boxes
 
     settled() {
@@ -50,10 +51,13 @@ struct settled {
             }
             c.drawtext("1000", 1, 1);
             c.drawtext("16", 1, 20);
-            boxes.clear();
-            for (const canvas::box& x : c.takechanged()) boxes.push_back({x.x0, x.y0, x.x1, x.y1});
+            c.settle();
+            changed.clear();
+            for (const boxes::box& x : boxes::of(c.takechanged())) {
+                changed.push_back({x.x0, x.y0, x.x1, x.y1});
+            }
         }
-        for (const region& r : boxes) px += long{r.width()} * r.height();
+        for (const region& r : changed) px += long{r.width()} * r.height();
     }
 };
 
@@ -88,18 +92,18 @@ void BM_settled(benchmark::State& state) {
     pagepixels win{std::size_t(v.winw) * std::size_t(v.winh)};
     settled& f = frame();
     long out = 0;
-    for (const region& r : f.boxes) {
+    for (const region& r : f.changed) {
         const region w = s.draw(f.world.px, world::width, win.px, v.winw, r);
         out += long{w.width()} * w.height();
     }
     for (auto _ : state) {
-        for (const region& r : f.boxes) {
+        for (const region& r : f.changed) {
             benchmark::DoNotOptimize(s.draw(f.world.px, world::width, win.px, v.winw, r));
         }
         benchmark::ClobberMemory();
     }
     state.SetLabel(std::to_string(v.winw) + "x" + std::to_string(v.winh) + ", " +
-                   std::to_string(f.boxes.size()) + " boxes, " + std::to_string(f.px) +
+                   std::to_string(f.changed.size()) + " boxes, " + std::to_string(f.px) +
                    " world px, " + std::to_string(out) + " window px");
     state.counters["ns/px"] = benchmark::Counter(
         double(out), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
