@@ -131,13 +131,25 @@ TEST(Pointer, ReachesEveryWorldPxOnceInOrderAboveScaleOne) {
     }
 }
 
+/// A display and the window place() must give for it.
+struct placecase {
+    const char* what;
+    monitor m;
+    placement want;
+};
+
+void expectplaced(const placecase& r) {
+    SCOPED_TRACE(r.what);
+    const placement p = place(r.m);
+    EXPECT_DOUBLE_EQ(p.scale, r.want.scale);
+    EXPECT_EQ(p.w, r.want.w);
+    EXPECT_EQ(p.h, r.want.h);
+    EXPECT_EQ(p.x, r.want.x);
+    EXPECT_EQ(p.y, r.want.y);
+}
+
 TEST(Placement, FitsTheWindowWithItsFrameOnTheScreensPeoplePlayOn) {
-    struct row {
-        const char* screen;
-        monitor m;
-        placement want;
-    };
-    const row rows[] = {
+    const placecase rows[] = {
         // GNOME on a 1366 x 768 laptop: top bar 27 px, title bar 37. Today's
         // window would be 805 px tall with its frame; now it fits below 1.
         {"1366x768 GNOME",
@@ -163,25 +175,12 @@ TEST(Placement, FitsTheWindowWithItsFrameOnTheScreensPeoplePlayOn) {
         // Xft.dpi 72: the user asked for smaller.
         {"72dpi", {0.75, {0, 0, 1920, 1080}, {}}, {0.75, 768, 576, 576, 252}},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.screen);
-        const placement p = place(r.m);
-        EXPECT_DOUBLE_EQ(p.scale, r.want.scale);
-        EXPECT_EQ(p.w, r.want.w);
-        EXPECT_EQ(p.h, r.want.h);
-        EXPECT_EQ(p.x, r.want.x);
-        EXPECT_EQ(p.y, r.want.y);
-    }
+    for (const placecase& r : rows) expectplaced(r);
 }
 
 TEST(Placement, NonsenseFromTheDisplayGivesAUsableWindow) {
-    struct row {
-        const char* what;
-        monitor m;
-        placement want;
-    };
     const double nan = std::nan("");
-    const row rows[] = {
+    const placecase rows[] = {
         {"scale NaN", {nan, {0, 0, 1920, 1080}, {}}, {1, 1024, 768, 448, 156}},
         {"scale 0", {0, {0, 0, 1920, 1080}, {}}, {1, 1024, 768, 448, 156}},
         {"scale -2", {-2, {0, 0, 1920, 1080}, {}}, {1, 1024, 768, 448, 156}},
@@ -200,15 +199,7 @@ TEST(Placement, NonsenseFromTheDisplayGivesAUsableWindow) {
          {1, {0, 0, 1024, 768}, {-50, -50, -50, -50}},
          {1, 1024, 768, 0, 0}},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
-        const placement p = place(r.m);
-        EXPECT_DOUBLE_EQ(p.scale, r.want.scale);
-        EXPECT_EQ(p.w, r.want.w);
-        EXPECT_EQ(p.h, r.want.h);
-        EXPECT_EQ(p.x, r.want.x);
-        EXPECT_EQ(p.y, r.want.y);
-    }
+    for (const placecase& r : rows) expectplaced(r);
 }
 
 // Over many displays: the window with its frame lies in the usable area, is
