@@ -1,4 +1,4 @@
-// scaler_bench: the canvas's pixels scaled into a window (canvas/scaler.h) at
+// scaler_bench: the canvas's pixels scaled into a window (scaler/scaler.h) at
 // the scales a window or a fullscreen takes: the whole window, and the boxes a
 // frame of the settled heap changes, as the canvas's present would send them.
 // Pixels laid out as SDL's shared-memory window surface lays them out.
@@ -11,7 +11,7 @@
 
 #include "bench/heap.h"
 #include "canvas/canvas.h"
-#include "canvas/scaler.h"
+#include "scaler/scaler.h"
 #include "images/bmp.h"
 #include "images/disc.h"
 #include "loop/draw.h"

@@ -1,7 +1,7 @@
 // The canvas's pixels scaled into windows of many sizes: against a plain
 // double-precision version of the same filter, box by box against the whole
 // picture, and the window px each box gives to show.
-#include "canvas/scaler.h"
+#include "scaler/scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "canvas/stretch.h"
+#include "scaler/stretch.h"
 #include "sim/world.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas/stretch.h"
+#include "scaler/stretch.h"
 #include "view/region.h"
 #include "view/viewport.h"
 

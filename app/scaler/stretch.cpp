@@ -1,4 +1,4 @@
-#include "canvas/stretch.h"
+#include "scaler/stretch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "canvas/scaler.h"
+#include "scaler/scaler.h"
 
 #include <algorithm>
 #include <cstring>
