@@ -20,8 +20,13 @@ let browser;
 const servers = [];
 const scratch = mkdtempSync(join(tmpdir(), 'driftwell-app-'));
 
+let page0;
+/// The page's folder as built, served for the tests that change nothing in it.
+const s0 = () => page0;
+
 before(async () => {
   browser = await chromium();
+  page0 = await server(pagefolder);
 });
 after(async () => {
   for (const s of servers) s.stop();
@@ -67,6 +72,14 @@ function near(p, x, y, r) {
     for (let i = Math.max(0, Math.round(x - r)); i < Math.min(p.w, x + r); ++i) n += p.lit(i, j);
   }
   return n;
+}
+
+/// Waits until the module runs (it sizes the drawing area when it starts): for
+/// pages shown too small to read their counters.
+async function begun(page) {
+  await page.waitForFunction(() => document.getElementById('driftwell').width === 1024,
+                             { timeout: 5000 });
+  await sleep(100);
 }
 
 /// The particles poured (the count drawn at the top-left) over `ms` while held.
@@ -198,4 +211,185 @@ test('a page opened once plays without the network, and a new build replaces it'
     assert.deepEqual(seen.errors, []);
   });
   await page.close();
+});
+
+/// The box of element `selector` on the page, CSS px; null when it is not shown.
+async function boxof(page, selector) {
+  return page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 ? { x: r.left, y: r.top, w: r.width, h: r.height } : null;
+  });
+}
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const turned = { ...phone, width: 844, height: 390, isLandscape: true };
+
+test('on a phone the control under the area makes it full screen, turned to landscape', async () => {
+  const { page, seen } = await open(browser, s0().url, phone, { fresh: true });
+  await begun(page);
+  let box = await area(page);
+  const control = await boxof(page, '#fullscreen');
+  await pageshot(page, 'phone-portrait');
+  assert.ok(control, 'the control is shown');
+  assert.ok(Math.abs(box.w - 390) < 0.5 && Math.abs(box.w / box.h - 4 / 3) < 0.01,
+            `area ${box.w} x ${box.h}`);
+  assert.ok(control.y >= box.y + box.h && control.y + control.h <= 844,
+            `the control (${JSON.stringify(control)}) is under the area, on the screen`);
+
+  // A real tap on it: full screen needs one.
+  await page.touchscreen.tap(control.x + control.w / 2, control.y + control.h / 2);
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: 5000 });
+  assert.equal(await boxof(page, '#fullscreen'), null, 'the control is hidden');
+
+  // The phone turned: the area as tall as the screen, at its shape, in the middle.
+  await page.setViewport(turned);
+  await sleep(300);
+  box = await area(page);
+  assert.ok(Math.abs(box.h - 390) < 0.5 && Math.abs(box.w - 520) < 0.5, `area ${box.w} x ${box.h}`);
+  assert.ok(Math.abs(box.x - (844 - 520) / 2) < 0.5 && Math.abs(box.y) < 0.5, `at ${box.x}, ${box.y}`);
+
+  // A finger pours under itself.
+  const cdp = await page.createCDPSession();
+  const p = at(box, 700, 300);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...p, id: 1 }] });
+  await sleep(400);
+  const poured = await shot(page, 'phone-fullscreen-pouring');
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const s = poured.w / 1024;  // picture px a drawing-area px: CSS px times the pixel ratio
+  assert.ok(near(poured, 700 * s, 330 * s, 60 * s) > 200, 'particles under the finger');
+  assert.ok(near(poured, 300 * s, 330 * s, 200 * s) === 0, 'and nowhere else');
+  await pageshot(page, 'phone-fullscreen-landscape');
+
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement);
+  await sleep(100);
+  assert.ok(await boxof(page, '#fullscreen'), 'the control is back');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('input before the module runs is let be', async () => {
+  // The module held back a while; the focus, keys and the pointer meanwhile.
+  const { page, seen } = await open(browser, s0().url, undefined, {
+    fresh: true,
+    before: async (p) => {
+      await p.setRequestInterception(true);
+      p.on('request', (r) => {
+        if (r.url().endsWith('/driftwell.wasm')) setTimeout(() => r.continue(), 1500);
+        else r.continue();
+      });
+    },
+  });
+  await page.evaluate(() => {
+    const canvas = document.getElementById('driftwell');
+    window.dispatchEvent(new Event('blur'));
+    window.dispatchEvent(new Event('focus'));
+    document.dispatchEvent(new Event('visibilitychange'));
+    window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyV', key: 'v' }));
+    canvas.dispatchEvent(new PointerEvent('pointerdown', { button: 0, buttons: 1 }));
+    canvas.dispatchEvent(new PointerEvent('contextrestored'));
+  });
+  assert.equal(await page.$eval('#driftwell', (c) => c.width), 300, 'the module is not running yet');
+  await running(page);
+  assert.deepEqual(seen.errors, []);
+  assert.equal(await pours(page, 300), 0, 'the press before the start pours nothing');
+  await page.close();
+});
+
+test('a pour goes on steadily through what happens to the page', async (t) => {
+  await t.test('hidden and shown again: the button held is let go, and the run goes on', async () => {
+    const { page, seen, box } = await (async () => {
+      const o = await open(browser, s0().url, undefined, { fresh: true });
+      await running(o.page);
+      return { ...o, box: await area(o.page) };
+    })();
+    const p = at(box, 400, 150);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    assert.ok(await pours(page, 400) > 10);
+    // Another tab brought to the front hides the page (no frames while hidden),
+    // then the page is brought back.
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await sleep(300);
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await sleep(700);
+    await page.bringToFront();
+    await other.close();
+    const a = await shot(page);
+    assert.equal(await pours(page, 500), 0, 'no pouring with the button still down');
+    await sleep(200);
+    const b = await shot(page);
+    assert.ok(!Buffer.from(a.px).equals(Buffer.from(b.px)), 'the particles still move');
+    await page.mouse.up();
+    await page.mouse.down();
+    assert.ok(await pours(page, 400) > 10, 'a new press pours');
+    await page.mouse.up();
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  // The pointer held still while the area moves under it (the window resized,
+  // the phone turned): the pour follows to where the pointer now is on the area.
+  const cases = [
+    { name: 'the window resized', from: { width: 1100, height: 850 }, to: { width: 500, height: 850 },
+      press: [150, 400] },
+    { name: 'the phone turned', from: phone, to: turned, press: [900, 20] },
+  ];
+  for (const c of cases) {
+    await t.test(`${c.name}: the pour follows the pointer`, async () => {
+      const { page, seen } = await open(browser, s0().url, c.from, { fresh: true });
+      await begun(page);
+      const p = at(await area(page), ...c.press);
+      await page.mouse.move(p.x, p.y);
+      await page.mouse.down();
+      await sleep(200);
+      await page.setViewport(c.to);
+      await sleep(200);
+      const box = await area(page);
+      // The same point of the page, now over another point of the area.
+      const x = (p.x - box.x) / box.scale, y = (p.y - box.y) / box.scale;
+      assert.ok(Math.hypot(x - c.press[0], y - c.press[1]) > 100 && x > 50 && x < 974 &&
+                y > 50 && y < 700, `the pointer now over (${x}, ${y})`);
+      await sleep(600);
+      const poured = await shot(page, `moved-${c.to.width}`);
+      await page.mouse.up();
+      const s = poured.w / 1024;
+      const there = near(poured, x * s, (y + 40) * s, 50 * s);
+      assert.ok(there > 1000 * s * s, `${there} px lit under the pointer`);
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    });
+  }
+
+  await t.test('the canvas\'s pixels lost and given back: the next frame puts them all', async () => {
+    // Chromium has no way to make a 2D context lose its pixels on demand: they
+    // are wiped by hand and the browser's events dispatched to the canvas.
+    const { page, seen } = await open(browser, s0().url, undefined, { fresh: true });
+    await running(page);
+    // Rows nothing is drawn in, painted white: the frames leave them be.
+    const rows = (p) => {
+      let white = 0;
+      for (let y = 300; y < 400; ++y) white += p.rgb(512, y)[0] === 255;
+      return white;
+    };
+    await page.$eval('#driftwell', (c) => {
+      const context = c.getContext('2d');
+      context.fillStyle = '#fff';
+      context.fillRect(0, 300, c.width, 100);
+    });
+    await sleep(300);
+    assert.equal(rows(await shot(page)), 100, 'rows that did not change are not put again');
+    // The white rows stand for what a canvas given back holds: not the frame.
+    await page.$eval('#driftwell', (c) => {
+      c.dispatchEvent(new Event('contextlost'));
+      c.dispatchEvent(new Event('contextrestored'));
+    });
+    await sleep(200);
+    const p = await shot(page, 'repainted');
+    assert.equal(rows(p), 0, 'every row put again');
+    assert.equal(counters(p).count, 0);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 });
