@@ -393,3 +393,94 @@ test('a pour goes on steadily through what happens to the page', async (t) => {
     await page.close();
   });
 });
+
+test('a file missing or damaged: one line says so, and nothing else goes wrong', async (t) => {
+  const junk = Buffer.from('<html>not what was asked for</html>');
+  // Which file, what is served in its place (nothing: missing), and the line.
+  const cases = [
+    { file: 'driftwell.wasm', on: '#failed',
+      line: /^Driftwell cannot start: driftwell\.wasm is missing from the server \(HTTP 404\)\.$/ },
+    { file: 'driftwell.wasm', bytes: junk, on: '#failed',
+      line: /^Driftwell cannot start: driftwell\.wasm is damaged .*\.$/ },
+    { file: 'blob.bmp', plays: true,
+      line: /^driftwell: blob\.bmp: missing \(HTTP 404\); drawing a plain disc instead$/ },
+    { file: 'blob.bmp', bytes: junk, plays: true,
+      line: /^driftwell: blob\.bmp: .+; drawing a plain disc instead$/ },
+    { file: 'manifest.webmanifest', plays: true,
+      line: /^driftwell: manifest\.webmanifest: missing \(HTTP 404\); the page plays, but cannot be installed$/ },
+    { file: 'manifest.webmanifest', bytes: junk, plays: true,
+      line: /^driftwell: manifest\.webmanifest: not readable as a manifest; the page plays, but cannot be installed$/ },
+  ];
+  for (const c of cases) {
+    await t.test(`${c.file} ${c.bytes ? 'damaged' : 'missing'}`, async () => {
+      const folder = copy(`${c.file}-${c.bytes ? 'damaged' : 'missing'}`);
+      rmSync(join(folder, c.file));
+      if (c.bytes) writeFileSync(join(folder, c.file), c.bytes);
+      const s = await server(folder);
+      const { page, seen } = await open(browser, s.url, undefined, { fresh: true });
+      let said;
+      if (c.plays) {
+        await running(page);
+        await sleep(500);
+        said = seen.console.filter((m) => m.text.startsWith('driftwell: ')).map((m) => m.text);
+      } else {
+        await page.waitForSelector(`${c.on}:not([hidden])`, { timeout: 5000 });
+        said = [await page.$eval(c.on, (e) => e.innerText)];
+        assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
+      }
+      assert.equal(said.length, 1, JSON.stringify(said));
+      assert.match(said[0], c.line);
+      // Besides the line, only the browser's own word that the file was not found,
+      // or for the browser's reading of the manifest.
+      const others = seen.console.filter((m) => (m.type === 'error' || m.type === 'warn') &&
+                                                !m.text.startsWith('driftwell: '));
+      for (const m of others) {
+        assert.ok((!c.bytes && /Failed to load resource: .* 404/.test(m.text)) ||
+                  (c.file === 'manifest.webmanifest' && /^Manifest: /.test(m.text)), m.text);
+      }
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    });
+  }
+
+  await t.test('a browser without WebAssembly SIMD is told it cannot run the page', async () => {
+    const { page, seen } = await open(browser, s0().url, undefined, {
+      fresh: true,
+      // As such a browser does: SIMD modules are not valid, and do not compile.
+      before: (p) => p.evaluateOnNewDocument(() => {
+        const validate = WebAssembly.validate;
+        const simd = (bytes) => !validate(bytes) || new Uint8Array(bytes).includes(0xfd);
+        WebAssembly.validate = (bytes) => validate(bytes) && !simd(bytes);
+        WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('SIMD'));
+      }),
+    });
+    await page.waitForSelector('#failed:not([hidden])', { timeout: 5000 });
+    assert.match(await page.$eval('#failed', (e) => e.innerText),
+                 /^Driftwell cannot run in this browser: it needs WebAssembly with SIMD/);
+    assert.deepEqual(seen.errors, []);
+    assert.deepEqual(seen.console.filter((m) => m.type === 'error' || m.type === 'warn'), []);
+    await page.close();
+  });
+});
+
+test('the page\'s Content-Security-Policy refuses what the page does not use', async () => {
+  // What the other tests check never happens, made to happen: a script written
+  // into the page, and a request to another origin. Both are refused and reported.
+  const { page, seen } = await open(browser, s0().url, undefined, { fresh: true });
+  await running(page);
+  const ran = await page.evaluate(async () => {
+    const script = document.createElement('script');
+    script.textContent = 'window.injected = true;';
+    document.body.append(script);
+    const fetched = await fetch('http://localhost:9/').then(() => true, () => false);
+    await new Promise((done) => setTimeout(done, 200));
+    return { injected: window.injected === true, fetched };
+  });
+  assert.deepEqual(ran, { injected: false, fetched: false });
+  await sleep(200);
+  assert.equal(seen.violations.length, 2, seen.violations.join('\n'));
+  assert.match(seen.violations[0], /^securitypolicyviolation: script-src-elem inline$/);
+  assert.match(seen.violations[1], /^securitypolicyviolation: connect-src http:\/\/localhost:9\//);
+  seen.violations.length = 0;  // expected here, not a failure of the page
+  await page.close();
+});
