@@ -21,6 +21,7 @@ namespace {
 /// Writes `w` x `h` pixels of `channels` bytes each (3: R G B, 4: R G B A), rows
 /// top to bottom, as a PNG file; node's zlib compresses them. Returns 0, or -1
 /// when the file cannot be written.
+// clang-format off
 EM_JS(int, writepng, (const char* path, const std::uint8_t* px, int w, int h, int channels), {
     const fs = require("fs");
     const zlib = require("zlib");
@@ -46,7 +47,7 @@ EM_JS(int, writepng, (const char* path, const std::uint8_t* px, int w, int h, in
     const head = Buffer.alloc(13);
     head.writeUInt32BE(w, 0);
     head.writeUInt32BE(h, 4);
-    head[8] = 8;                        // bits a channel
+    head[8] = 8;                      // bits a channel
     head[9] = channels == 4 ? 6 : 2;  // RGBA or RGB
     const stride = w * channels;
     const raw = Buffer.alloc((stride + 1) * h);  // each row: filter 0 (none), then its bytes
@@ -64,6 +65,7 @@ EM_JS(int, writepng, (const char* path, const std::uint8_t* px, int w, int h, in
         return -1;
     }
 });
+// clang-format on
 
 /// The icon drawn into the middle of a black square of `size` px, small enough
 /// that its tile's rounded corners stay within the circle of 40 % of `size`

@@ -225,7 +225,19 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const turned = { ...phone, width: 844, height: 390, isLandscape: true };
 
 test('on a phone the control under the area makes it full screen, turned to landscape', async () => {
-  const { page, seen } = await open(browser, s0().url, phone, { fresh: true });
+  // Headless Chromium refuses to lock the orientation, as many browsers do: what
+  // the page asks for is kept, and refused as before.
+  const { page, seen } = await open(browser, s0().url, phone, {
+    fresh: true,
+    before: (p) => p.evaluateOnNewDocument(() => {
+      window.locked = [];
+      const lock = screen.orientation.lock.bind(screen.orientation);
+      screen.orientation.lock = (to) => {
+        window.locked.push(to);
+        return lock(to);
+      };
+    }),
+  });
   await begun(page);
   let box = await area(page);
   const control = await boxof(page, '#fullscreen');
@@ -240,6 +252,7 @@ test('on a phone the control under the area makes it full screen, turned to land
   await page.touchscreen.tap(control.x + control.w / 2, control.y + control.h / 2);
   await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: 5000 });
   assert.equal(await boxof(page, '#fullscreen'), null, 'the control is hidden');
+  assert.deepEqual(await page.evaluate(() => window.locked), ['landscape']);
 
   // The phone turned: the area as tall as the screen, at its shape, in the middle.
   await page.setViewport(turned);
