@@ -187,9 +187,10 @@ test('a page opened once plays without the network, and a new build replaces it'
     const index = join(folder, 'index.html');
     writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Driftwell</title>',
                                                              '<title>Driftwell, rebuilt</title>'));
-    const files = ['index.html', 'page.css', 'driftwell.js', 'driftwell.wasm', 'blob.bmp',
-                   'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
-                   'icon-maskable-512.png'].map((f) => join(folder, f));
+    const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+    const files = [...worker.match(/const files = \[(.*)\];/)[1].matchAll(/'([^']+)'/g)]
+      .map((m) => join(folder, m[1]));
+    assert.ok(files.length >= 9, 'the worker keeps the page\'s files');
     execFileSync('cmake', [`-DTEMPLATE=${join(root, 'app/web/sw.js.in')}`,
                            `-DOUTPUT=${join(folder, 'sw.js')}`, `-DFILES=${files.join(';')}`,
                            '-P', join(root, 'app/web/swversion.cmake')]);
@@ -241,6 +242,13 @@ test('on a phone the control under the area makes it full screen, turned to land
   await begun(page);
   let box = await area(page);
   const control = await boxof(page, '#fullscreen');
+  // A few particles poured at the right, to show where the area is.
+  const cdp = await page.createCDPSession();
+  const finger = (x, y) => ({ ...at(box, x, y), id: 1 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [finger(900, 600)] });
+  await sleep(300);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(700);
   await pageshot(page, 'phone-portrait');
   assert.ok(control, 'the control is shown');
   assert.ok(Math.abs(box.w - 390) < 0.5 && Math.abs(box.w / box.h - 4 / 3) < 0.01,
@@ -262,9 +270,7 @@ test('on a phone the control under the area makes it full screen, turned to land
   assert.ok(Math.abs(box.x - (844 - 520) / 2) < 0.5 && Math.abs(box.y) < 0.5, `at ${box.x}, ${box.y}`);
 
   // A finger pours under itself.
-  const cdp = await page.createCDPSession();
-  const p = at(box, 700, 300);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...p, id: 1 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [finger(700, 300)] });
   await sleep(400);
   const poured = await shot(page, 'phone-fullscreen-pouring');
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
