@@ -14,6 +14,9 @@ const types = {
   '.wasm': 'application/wasm',
   '.bmp': 'image/bmp',
   '.json': 'application/json',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 /// The file under `root` that a request's path names, or null: only plain

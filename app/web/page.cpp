@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "web/pagecanvas.h"
+
 page* page::shown_ = nullptr;
 
 page::page() {
@@ -38,5 +40,10 @@ EMSCRIPTEN_KEEPALIVE void driftwell_motion(int x, int y) {
 /// The page lost or regained the focus: every key and button is released.
 EMSCRIPTEN_KEEPALIVE void driftwell_focus() {
     if (page* p = page::shown()) p->events().focus();
+}
+
+/// The page's <canvas> lost its pixels: the next frame puts the whole area.
+EMSCRIPTEN_KEEPALIVE void driftwell_repaint() {
+    if (pagecanvas* c = pagecanvas::shown()) c->repaint();
 }
 }

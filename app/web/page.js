@@ -3,7 +3,8 @@
 // sprite, starts the run, shows the rows each frame changed on the <canvas>,
 // turns the pointer, touches, keys and focus into what the frame loop reads,
 // keeps the browser's own handling of them (menus, selection, scrolling,
-// zooming) off the canvas, and says when the run has ended.
+// zooming) off the canvas, and says when the run has ended. It also offers the
+// full screen, and has the service worker keep the page for playing offline.
 (function () {
   'use strict';
 
@@ -17,12 +18,16 @@
                  : { status: r.status, bytes: null }),
     () => ({ status: 0, bytes: null }));
 
+  // Input goes to the module only once it runs: what comes before (the focus
+  // moving while the module is fetched, say) has nothing to act on yet.
+  let running = false;
   function start(s) {
     const n = s.bytes ? s.bytes.length : 0;
     const at = n > 0 ? _malloc(n) : 0;
     if (at) HEAPU8.set(s.bytes, at);
     _driftwell_start(at, n, s.status);
     if (at) _free(at);
+    running = true;
   }
   Module['onRuntimeInitialized'] = () => sprite.then(start);
 
@@ -47,6 +52,13 @@
     context.putImageData(shown, 0, 0, 0, first, w, rows);
   };
 
+  // The canvas's pixels lost (the browser dropped its 2D context, under memory
+  // pressure or with the GPU process) and given back blank: the next frame puts
+  // the whole area, not only the rows that changed.
+  screen.addEventListener('contextrestored', () => {
+    if (running) _driftwell_repaint();
+  });
+
   Module['driftwellEnded'] = () => {
     document.getElementById('ended').hidden = false;
   };
@@ -56,12 +68,23 @@
     document.getElementById('failed').hidden = false;
   };
 
-  // The pointer, in drawing-area px: the canvas may be shown smaller than it is.
+  // The pointer, in drawing-area px: the canvas may be shown smaller or larger
+  // than it is. Where it last was on the page is kept: when the area moves or
+  // changes size under a pointer that stays put (the window resized, the phone
+  // turned, the page gone full screen), the pointer is mapped again.
+  let pointedat = null;  // {clientX, clientY}: page px
   function moveto(e) {
+    pointedat = { clientX: e.clientX, clientY: e.clientY };
     const r = screen.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return;
     _driftwell_motion(Math.floor((e.clientX - r.left) * screen.width / r.width),
                       Math.floor((e.clientY - r.top) * screen.height / r.height));
   }
+  function remap() {
+    if (running && pointedat) moveto(pointedat);
+  }
+  new ResizeObserver(remap).observe(screen);
+  window.addEventListener('resize', remap);
 
   // The mouse (and a pen): buttons as Driftwell numbers them. A press holds the
   // pointer (captured) until the last button is up, so that its motion and the
@@ -116,8 +139,9 @@
   }
 
   function pointer(e) {
-    if (e.pointerType === 'touch') touch(e); else mouse(e);
     e.preventDefault();
+    if (!running) return;
+    if (e.pointerType === 'touch') touch(e); else mouse(e);
   }
   for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
     screen.addEventListener(type, pointer);
@@ -129,7 +153,7 @@
     fingers.fill(null);
     lastat.clear();
     lead = null;
-    _driftwell_focus();
+    if (running) _driftwell_focus();
   }
   window.addEventListener('blur', refocus);
   window.addEventListener('focus', refocus);
@@ -139,7 +163,7 @@
   const keys = { Escape: 27, KeyV: 86 };
   function key(e) {
     const code = keys[e.code] || (e.key === 'Escape' ? 27 : e.key === 'v' || e.key === 'V' ? 86 : 0);
-    if (code) _driftwell_key(code, e.type === 'keydown' ? 1 : 0, e.repeat ? 1 : 0);
+    if (code && running) _driftwell_key(code, e.type === 'keydown' ? 1 : 0, e.repeat ? 1 : 0);
   }
   window.addEventListener('keydown', key);
   window.addEventListener('keyup', key);
@@ -153,5 +177,65 @@
   screen.addEventListener('auxclick', (e) => e.preventDefault());
   for (const type of ['touchstart', 'touchmove', 'wheel']) {
     screen.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+
+  // Full screen, offered where the browser can give it, from a control under
+  // the drawing area (never over it) that is hidden while the page fills the
+  // screen. A phone turns to landscape there, where the browser lets a page ask.
+  const stage = document.getElementById('stage');
+  const control = document.getElementById('fullscreen');
+  const installed = window.matchMedia('(display-mode: fullscreen)');
+  function offer() {
+    const show = document.fullscreenEnabled === true && !document.fullscreenElement &&
+                 !installed.matches;
+    control.hidden = !show;
+    // The strip under the area is kept only while the control is in it.
+    document.documentElement.style.setProperty('--control', show ? '44px' : '0px');
+  }
+  control.addEventListener('click', () => {
+    stage.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      const orientation = window.screen.orientation;
+      // Refused on most desktops and in some browsers: the page plays either way.
+      if (orientation && orientation.lock) orientation.lock('landscape').catch(() => {});
+    }, () => {});
+  });
+  document.addEventListener('fullscreenchange', () => {
+    offer();
+    remap();
+  });
+  installed.addEventListener('change', offer);
+  offer();
+
+  // The service worker keeps the page's files for playing offline. A new build's
+  // worker takes over from the old one while the page loads: the page then loads
+  // again, once, so that it is the new build that plays. (A folder without a
+  // worker, served without one, plays online only.)
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    const updating = navigator.serviceWorker.controller !== null;
+    let reloading = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!updating || reloading) return;
+      reloading = true;
+      window.location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  // The manifest (what installing the page goes by): a page whose manifest is
+  // missing or unreadable plays, but says why it cannot be installed.
+  const manifest = document.querySelector('link[rel=manifest]');
+  if (manifest) {
+    const file = manifest.getAttribute('href');
+    fetch(manifest.href).then(async (r) => {
+      if (!r.ok) throw new Error(`missing (HTTP ${r.status})`);
+      try {
+        JSON.parse(await r.text());
+      } catch (e) {
+        throw new Error('not readable as a manifest');
+      }
+    }).catch((e) => {
+      console.warn(`driftwell: ${file}: ${e instanceof TypeError ? 'cannot be fetched' : e.message}; ` +
+                   'the page plays, but cannot be installed');
+    });
   }
 })();

@@ -14,17 +14,33 @@ EM_JS(void, showrows, (const std::uint8_t* px, int first, int rows),
 EM_JS(void, sizepage, (int w, int h), { Module["driftwellSize"](w, h); });
 }  // namespace
 
+pagecanvas* pagecanvas::shown_ = nullptr;
+
 pagecanvas::pagecanvas()
     : canvas(world::width, world::height),
       rgba_(static_cast<std::size_t>(world::width) * world::height * 4) {
+    shown_ = this;
     sizepage(world::width, world::height);
     present();  // black, before the first frame
+}
+
+pagecanvas::~pagecanvas() {
+    if (shown_ == this) shown_ = nullptr;
 }
 
 void pagecanvas::present() {
     settle();
     const changedrows& changed = takechanged();
     const auto w = static_cast<std::size_t>(width());
+    if (whole_) {
+        whole_ = false;
+        for (int y = 0; y < height(); ++y) {
+            torgba(pixels() + static_cast<std::size_t>(y) * pitch(), w,
+                   rgba_.data() + static_cast<std::size_t>(y) * w * 4);
+        }
+        showrows(rgba_.data(), 0, height());
+        return;
+    }
     // The changed columns of each changed row into the page's copy; then the
     // rows on the page, each stretch of changed rows in one call. A call costs
     // Chromium no more than a few rows do (bench/README.md), so unchanged rows

@@ -40,16 +40,35 @@ export { serve };
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-/// Opens `url` in a new page of `browser`, keeping every console line, page error
-/// and request. `view`: puppeteer's viewport (default 1100 x 850, the drawing area
-/// whole and at whole pixels in the middle).
-export async function open(browser, url, view = { width: 1100, height: 850 }) {
-  const page = await browser.newPage();
-  const seen = { console: [], errors: [], requests: [] };
-  page.on('console', (m) => seen.console.push({ type: m.type(), text: m.text() }));
+/// What every page opened so far has seen (open()'s `seen`), for a test to check
+/// when it is done.
+export const opened = [];
+
+/// Opens `url` in a new page of `browser`, keeping every console line, page error,
+/// request and Content-Security-Policy violation (seen.violations: the page's
+/// `securitypolicyviolation` events). `view`: puppeteer's viewport (default
+/// 1100 x 850, the drawing area whole and at whole pixels in the middle).
+/// `fresh`: in a browser context of its own, with nothing kept from other pages
+/// (no cache, no service worker); `before(page)` runs before it is loaded.
+export async function open(browser, url, view = { width: 1100, height: 850 },
+                           { fresh = false, before = null } = {}) {
+  const page = await (fresh ? (await browser.createBrowserContext()) : browser).newPage();
+  const seen = { console: [], errors: [], requests: [], violations: [] };
+  opened.push(seen);
+  page.on('console', (m) => {
+    const text = m.text();
+    if (text.startsWith('securitypolicyviolation: ')) seen.violations.push(text);
+    else seen.console.push({ type: m.type(), text });
+  });
   page.on('pageerror', (e) => seen.errors.push(String(e)));
   page.on('request', (r) => seen.requests.push(r.url()));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      console.log(`securitypolicyviolation: ${e.violatedDirective} ${e.blockedURI}`);
+    });
+  });
   await page.setViewport(view);
+  if (before) await before(page);
   await page.goto(url);
   return { page, seen };
 }

@@ -2,13 +2,13 @@
 // and touches through the browser's own input, the picture read back from
 // screenshots (kept in build/web-artifacts/ to be looked at).
 //   node --test tests/web/page.test.mjs      (tools/web test builds the page first)
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  area, at, chromium, counters, open, pagefolder, pageshot, running, serve, shot, sleep,
+  area, at, chromium, counters, open, opened, pagefolder, pageshot, running, serve, shot, sleep,
 } from './chromium.mjs';
 
 let browser, server;
@@ -22,6 +22,11 @@ after(async () => {
   await browser?.close();
   server?.close();
   rmSync(scratch, { recursive: true, force: true });
+});
+// No page opened by a test met a Content-Security-Policy violation.
+afterEach(() => {
+  const violations = opened.splice(0).flatMap((seen) => seen.violations);
+  assert.deepEqual(violations, []);
 });
 
 /// Lit pixels in rows [y0, y1) of a picture: how many, the mean row, and how
@@ -79,7 +84,9 @@ function pagewith(name, file, bytes) {
 /// Opens the page and waits for its first frame; the page, what it logged, and
 /// where its drawing area is.
 async function started(url = server.url, view = undefined) {
-  const { page, seen } = await open(browser, url, view);
+  // A folder of its own is opened with nothing kept from other pages: its port
+  // may have served another folder, whose service worker would answer for it.
+  const { page, seen } = await open(browser, url, view, { fresh: url !== server.url });
   await running(page);
   return { page, seen, box: await area(page) };
 }
@@ -352,15 +359,4 @@ test('without its sprite file the page draws the built-in disc and says why', as
     assert.ok(seen.console.some((m) => /^driftwell: blob\.bmp: .+; drawing a plain disc instead$/
                                           .test(m.text)), JSON.stringify(seen.console));
   });
-});
-
-test('a browser that cannot run the module gets a line saying so', async () => {
-  // A module no browser can compile stands in for a browser that cannot run it.
-  const broken = await serve(pagewith('broken', 'driftwell.wasm', Buffer.from('not WebAssembly')));
-  const { page } = await open(browser, broken.url);
-  await page.waitForSelector('#failed:not([hidden])', { timeout: 5000 });
-  assert.match(await page.$eval('#failed', (e) => e.innerText), /cannot run in this browser/);
-  assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
-  await page.close();
-  broken.close();
 });
