@@ -101,8 +101,11 @@ SDL_Window* makewindow(const char* title, int w, int h, bool opengl, const sizin
     if (how.scale > 0) m.scale = how.scale;
     const placement p = place(m);
     if (p.w != w || p.h != h) SDL_SetWindowSize(win, p.w, p.h);
-    // SDL places the client area; place() gives where the frame goes.
-    SDL_SetWindowPosition(win, p.x + m.frame.left, p.y + m.frame.top);
+    // place() gives where the frame's corner goes. A window not yet shown has
+    // no frame SDL knows of to allow for, so SDL asks for exactly this
+    // position, and window managers place the frame's corner there (the
+    // position of a window with north-west gravity, as X defines it).
+    SDL_SetWindowPosition(win, p.x, p.y);
     SDL_ShowWindow(win);
     return win;
 }

@@ -1,6 +1,7 @@
 #include "sdl/window.h"
 
 #include "sdl/keys.h"
+#include "sdl/managed.h"
 #include "sdl/plaindisplay.h"
 #include "view/pointer.h"
 
@@ -12,7 +13,7 @@ viewport viewof(SDL_Window* w) {
 }
 }  // namespace
 
-window::window(SDL_Window* win) : win_(win), view_(viewof(win)) {}
+window::window(SDL_Window* win) : win_(win), view_(viewof(win)), managed_(managed(win)) {}
 
 window::~window() {
     if (captured_) SDL_CaptureMouse(SDL_FALSE);
@@ -22,10 +23,14 @@ window::~window() {
 
 void window::fullscreen(bool on) {
     if (on == full_) return;
-    if (on) {
-        // By hand rather than SDL's desktop fullscreen, which asks the window
-        // manager and, where none runs, reports the display's size while the
-        // window keeps its own.
+    if (managed_) {
+        // The window manager sizes it to the display, above the panels, and
+        // gives it back its place and size.
+        if (SDL_SetWindowFullscreen(win_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    } else if (on) {
+        // Nothing would answer SDL's request (it would report the display's
+        // size while the window kept its own): made borderless and as large
+        // as the display by hand.
         const SDL_Rect b = displaybounds(win_);
         if (b.w <= 0 || b.h <= 0) return;
         SDL_GetWindowPosition(win_, &windowed_.x, &windowed_.y);

@@ -212,10 +212,12 @@ TEST_P(Scaled, TheCanvasShowsTheAreaScaledByTheRuleWithBlackBars) {
 }
 
 // Whole scales only: the GPU's bilinear filter at others is its own.
-TEST_P(Scaled, TheRendererShowsWholeScalesAsBlocks) {
+class ScaledRenderer : public Scaled {};
+
+TEST_P(ScaledRenderer, ShowsWholeScalesAsBlocks) {
     const scalecase& c = GetParam();
     const viewport v(c.winw, c.winh);
-    if (v.w % areaw != 0 || v.h % areah != 0) GTEST_SKIP() << "not a whole scale";
+    ASSERT_TRUE(v.w % areaw == 0 && v.h % areah == 0) << "not a whole scale";
     const int k = v.w / areaw;
     opened o = opensdl(title.c_str(), areaw, areah, backend::renderer, sizing{c.scale, false});
     ASSERT_NE(o.scr, nullptr) << o.why;
@@ -247,17 +249,21 @@ TEST_P(Scaled, TheRendererShowsWholeScalesAsBlocks) {
     EXPECT_EQ(text, 0) << "counters' px unlike the canvas's";
 }
 
+/// Twice the area on a screen with room for it: blocks of 2 x 2.
+constexpr scalecase twice{"whole", 2200, 1700, 2, 2048, 1536};
+
+std::string nameof(const ::testing::TestParamInfo<scalecase>& i) {
+    return i.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, Scaled,
-                         ::testing::Values(
-                             // Twice the area on a screen with room for it: blocks of 2 x 2.
-                             scalecase{"whole", 2200, 1700, 2, 2048, 1536},
-                             // Scale 2 asked, but the screen has room for 1.25 only: 1280 x 960,
-                             // fractional, on a 1280 x 1024 screen.
-                             scalecase{"fractional", 1280, 1024, 2, 1280, 960},
-                             // Below 1: 0.6 gives 614 x 461 (bilinear).
-                             scalecase{"below1", 1280, 1024, 0.6, 614, 461}),
-                         [](const ::testing::TestParamInfo<scalecase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         ::testing::Values(twice,
+                                           // Scale 2 asked, but a 1280 x 1024 screen has room
+                                           // for 1.25 only: 1280 x 960, fractional.
+                                           scalecase{"fractional", 1280, 1024, 2, 1280, 960},
+                                           // Below 1: 0.6 gives 614 x 461 (bilinear).
+                                           scalecase{"below1", 1280, 1024, 0.6, 614, 461}),
+                         nameof);
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledRenderer, ::testing::Values(twice), nameof);
 
 }  // namespace
