@@ -837,15 +837,18 @@ TEST_F(EndToEnd, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself)
     EXPECT_EQ(linesfrom(text, "driftwell:"), std::vector<std::string>{}) << text;
 }
 
-/// A desktop the program opens on: the screen, its usable area as the window
+/// A desktop the program opens on: the screen, its usable area as a window
 /// manager would publish it (_NET_WORKAREA), its scale (Xft.dpi), and the
-/// window the program must open there (no window manager: no frame).
+/// window the program must open there; with no window manager, or with
+/// openbox and panels (dock) of its own.
 struct desktop {
     const char* name;
-    int w, h;              ///< the screen, px
-    int ux, uy, uw, uh;    ///< the usable area; uw 0: none published
-    int dpi;               ///< Xft.dpi; 0: none set
-    int winw, winh, x, y;  ///< the window the program must open, px
+    int w, h;                 ///< the screen, px
+    int ux, uy, uw, uh;       ///< the usable area set by hand; uw 0: none
+    int dpi;                  ///< Xft.dpi; 0: none set
+    int winw, winh, x, y;     ///< the window the program must open, px
+    bool openbox = false;     ///< run openbox, which publishes the usable area itself
+    int top = 0, bottom = 0;  ///< panels' heights, px (with openbox)
 };
 
 /// The real program on screens of other sizes and scales, set up before it
@@ -860,9 +863,13 @@ protected:
     void SetUp() override {
         EndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!installed("xrdb"))
+        if (!installed("xrdb")) {
             GTEST_SKIP() << "xrdb is not installed (Debian package x11-xserver-utils)";
+        }
         const desktop& d = GetParam();
+        if (d.openbox) {
+            ASSERT_NO_FATAL_FAILURE(runopenbox(d));
+        }
         int status = 0;
         if (d.uw > 0) {
             const std::string area = std::to_string(d.ux) + "," + std::to_string(d.uy) + "," +
@@ -875,6 +882,64 @@ protected:
             ASSERT_EQ(status, 0) << "xrdb could not set Xft.dpi";
         }
     }
+
+    void TearDown() override {
+        for (const pid_t p : helpers_) {
+            kill(p, SIGTERM);
+            waitpid(p, nullptr, 0);
+        }
+        helpers_.clear();
+        EndToEnd::TearDown();
+    }
+
+    /// Starts a program on the test's display; it goes when the test does.
+    void spawn(const std::vector<std::string>& args) {
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(126);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        helpers_.push_back(pid);
+    }
+
+    /// openbox, and the panels, and waits until openbox has published the
+    /// work area they leave.
+    void runopenbox(const desktop& d) {
+        if (!installed("openbox")) {
+            GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+        }
+        ASSERT_NO_FATAL_FAILURE(spawn({"openbox", "--sm-disable"}));
+        if (d.top > 0) {
+            ASSERT_NO_FATAL_FAILURE(spawn({DRIFTWELL_DOCK, "top", std::to_string(d.top)}));
+        }
+        if (d.bottom > 0) {
+            ASSERT_NO_FATAL_FAILURE(spawn({DRIFTWELL_DOCK, "bottom", std::to_string(d.bottom)}));
+        }
+        const std::string want = "_NET_WORKAREA(CARDINAL) = 0, " + std::to_string(d.top) + ", " +
+                                 std::to_string(d.w) + ", " +
+                                 std::to_string(d.h - d.top - d.bottom);
+        const auto until = steady::now() + 10s;
+        std::string area;
+        while ((area = sh("xprop -root _NET_WORKAREA 2>/dev/null")).rfind(want, 0) != 0 &&
+               steady::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(area.rfind(want, 0), 0u)
+            << "openbox published no work area " << want << ": " << area;
+    }
+
+    std::vector<pid_t> helpers_;  ///< openbox and the panels
 
     /// The window's place and size, from xwininfo.
     struct geometry {
@@ -959,6 +1024,12 @@ TEST_P(Desktops, TheWindowTakesTheDesktopsScaleAndFitsItsUsableArea) {
     const desktop& d = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
     EXPECT_EQ(where(), (geometry{d.x, d.y, d.winw, d.winh}));
+    if (d.openbox) {
+        // openbox's frame in its default theme: a border of 1, a title bar of
+        // 20 (with the border). The window and the frame fit between the panels.
+        EXPECT_EQ(sh("xprop -id " + std::to_string(win_) + " _NET_FRAME_EXTENTS"),
+                  "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1\n");
+    }
     // The area fills the window: black to its edges, the root's white round it.
     const shot s = snap("window");
     EXPECT_EQ(view_.area(), (region{0, 0, d.winw, d.winh}));
@@ -966,10 +1037,11 @@ TEST_P(Desktops, TheWindowTakesTheDesktopsScaleAndFitsItsUsableArea) {
          {std::pair{0, 0}, {d.winw - 1, 0}, {0, d.winh - 1}, {d.winw - 1, d.winh - 1}}) {
         EXPECT_TRUE(near(s.screen(left_ + x, top_ + y), black)) << x << "," << y;
     }
-    if (left_ > 0) {
+    // Round it the root's white, where no frame is drawn.
+    if (!d.openbox && left_ > 0) {
         EXPECT_TRUE(near(s.screen(left_ - 1, top_), white));
     }
-    if (top_ + d.winh < d.h) {
+    if (!d.openbox && top_ + d.winh < d.h) {
         EXPECT_TRUE(near(s.screen(left_, top_ + d.winh), white));
     }
     if (s.whole()) {
@@ -997,7 +1069,11 @@ INSTANTIATE_TEST_SUITE_P(
         desktop{"fullhd144", 1920, 1080, 0, 0, 0, 0, 144, 1440, 1080, 240, 0},
         // 4K at 200 % with a 54 px panel at the top: twice today's.
         desktop{"uhd192", 3840, 2160, 0, 54, 3840, 2106, 192, 2048, 1536, 896, 339},
-        desktop{"hd720", 1280, 720, 0, 0, 0, 0, 96, 960, 720, 160, 0}),
+        desktop{"hd720", 1280, 720, 0, 0, 0, 0, 96, 960, 720, 160, 0},
+        // The same laptop under openbox with its frame: a top panel of 27 px
+        // and a bottom one of 40. The frame (1, 1, 20, 1) takes room too:
+        // 907 x 680, the frame's corner at (228, 27).
+        desktop{"laptop1366openbox", 1366, 768, 0, 0, 0, 0, 96, 907, 680, 229, 47, true, 27, 40}),
     [](const ::testing::TestParamInfo<desktop>& i) { return std::string(i.param.name); });
 
 /// F11 and Alt+Enter, each on a 1080p screen at 96 dpi.
@@ -1038,7 +1114,12 @@ TEST_P(Fullscreen, TheKeyFillsTheScreenWithBarsAndTheSameKeyReturns) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, Fullscreen,
     ::testing::Values(desktop{"F11", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 156},
-                      desktop{"AltEnter", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 156}),
+                      desktop{"AltEnter", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 156},
+                      // With a window manager, which makes it fullscreen and
+                      // gives it back its place (the frame's corner at (447, 145)).
+                      desktop{"F11openbox", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 165, true},
+                      desktop{"AltEnterOpenbox", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 165,
+                              true}),
     [](const ::testing::TestParamInfo<desktop>& i) { return std::string(i.param.name); });
 
 }  // namespace
