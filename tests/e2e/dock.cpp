@@ -6,6 +6,7 @@
 //   dock top|bottom HEIGHT
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,14 @@ int main(int argc, char** argv) {
                     PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
     XChangeProperty(d, win, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+    // Where it asked to be, as panels ask: else the window manager places it.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+    hints.x = 0;
+    hints.y = y;
+    hints.width = hints.min_width = hints.max_width = w;
+    hints.height = hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(d, win, &hints);
     XMapWindow(d, win);
     XSync(d, False);
     for (;;) pause();
