@@ -76,7 +76,7 @@ public:
         int format = 0;
         const std::vector<std::uint8_t> bytes = property(w, prop, type, &format);
         std::vector<std::uint32_t> out;
-        if (format != 32) return out;
+        if (format != 32 || bytes.size() < 4) return out;
         out.resize(bytes.size() / 4);
         std::memcpy(out.data(), bytes.data(), out.size() * 4);
         return out;
