@@ -52,7 +52,13 @@ void surface::bind(SDL_Surface* s) {
 std::string surface::describe() const {
     if (!surf_) return "no surface from SDL";
     std::string text = SDL_GetPixelFormatName(surf_->format->format);
-    text += inplace_ ? ", drawn in place" : ", converted from the canvas's own pixels";
+    if (scaler_) {
+        text += ", scaled from the canvas's own pixels to " + std::to_string(view_.w) + "x" +
+                std::to_string(view_.h) + " in a " + std::to_string(view_.winw) + "x" +
+                std::to_string(view_.winh) + " window";
+    } else {
+        text += inplace_ ? ", drawn in place" : ", converted from the canvas's own pixels";
+    }
     return text;
 }
 
