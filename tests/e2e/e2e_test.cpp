@@ -1122,4 +1122,42 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const ::testing::TestParamInfo<desktop>& i) { return std::string(i.param.name); });
 
+/// The window given another size than it asked for, as a tiling window
+/// manager gives it its tile (here another client resizes it: no window
+/// manager runs).
+class Resized : public Desktops {};
+
+TEST_P(Resized, TheAreaFitsTheSizeItGotWithBlackBarsNeverCut) {
+    const desktop& d = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_TRUE(xdo("windowsize " + std::to_string(win_) + " 1200 700"));
+    ASSERT_TRUE(becomes({d.x, d.y, 1200, 700})) << "the window was not resized";
+    // 700 / 768 of the area: 933 x 700, bars of 133 and 134 px either side.
+    ASSERT_EQ(view_.area(), (region{133, 0, 1066, 700}));
+    shot s;
+    EXPECT_TRUE(waitfor("resized", s, [&](const shot& t) {
+        for (int y = 0; y < 700; y += 5) {
+            for (const int x : {0, 132, 1066, 1199}) {
+                if (!near(t.screen(left_ + x, top_ + y), black)) return false;
+            }
+        }
+        // The counters, at the area's corner and no longer at the window's.
+        int grey = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const rgb c = t.at(x, y + 1);
+                grey += c.r > 100 && c.r == c.g && c.g == c.b;
+            }
+        }
+        return grey > 4;
+    })) << "the bars are not black, or the counters not at the area's corner";
+    ASSERT_NO_FATAL_FAILURE(pourunder(700, 300));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tile, Resized,
+    ::testing::Values(desktop{"fullhd96", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 156}),
+    [](const ::testing::TestParamInfo<desktop>& i) { return std::string(i.param.name); });
+
 }  // namespace
