@@ -27,6 +27,7 @@
 #include "loop/draw.h"
 #include "scaler/scaler.h"
 #include "sdl/sdl.h"
+#include "sdl/window.h"
 #include "tests/window/xvfb.h"
 #include "view/viewport.h"
 
@@ -247,6 +248,64 @@ TEST_P(ScaledRenderer, ShowsWholeScalesAsBlocks) {
     }
     EXPECT_EQ(mixed, 0) << "window px unlike the rest of their block";
     EXPECT_EQ(text, 0) << "counters' px unlike the canvas's";
+}
+
+// A window of another shape (a tile, say): the renderer draws the area as
+// large as fits, centred, bars black. Here 1200 x 700, the area at 0.91: both
+// back ends filter bilinearly below 1, the GPU by its own arithmetic, so where
+// either lit a px the channels must agree on average within a level, which a
+// misplaced or missized area (edges of text and sprites a px apart) does not.
+TEST_P(ScaledRenderer, LetterboxesAWindowOfAnotherShape) {
+    const scalecase& c = GetParam();
+    opened o = opensdl(title.c_str(), areaw, areah, backend::renderer, sizing{c.scale, false});
+    ASSERT_NE(o.scr, nullptr) << o.why;
+    const auto* d = dynamic_cast<const window*>(o.dev.get());
+    ASSERT_NE(d, nullptr);
+    constexpr int ww = 1200, wh = 700;
+    SDL_SetWindowSize(d->sdlwindow(), ww, wh);
+    const xwindow w = xfind(title);
+    ASSERT_NE(w.id, 0u);
+    const int sprite = o.scr->loadimage(sprite_);
+    firstframe(*o.scr, sprite);
+    o.scr->present();
+    canvas ref(areaw, areah);
+    firstframe(ref, ref.loadimage(sprite_));
+    const std::vector<std::uint32_t> want = expected(ref, ww, wh);
+    const viewport v(ww, wh);
+    ASSERT_EQ(v.area(), (region{133, 0, 1066, 700}));
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    windowshot got;
+    do {
+        std::this_thread::sleep_for(50ms);
+        got = grab(*server_, w, ww, wh);
+    } while (
+        std::chrono::steady_clock::now() < until &&
+        (got.px.empty() || (got.px[std::size_t(wh - 1) * ww + ww / 2] & 0xffffff) == 0xffffff));
+    ASSERT_EQ(got.px.size(), want.size());
+    writepng(got.px, ww, wh, artifacts / "letterbox-renderer.png");
+    long bars = 0, lit = 0;
+    double diff = 0;
+    for (int y = 0; y < wh; ++y) {
+        for (int x = 0; x < ww; ++x) {
+            const std::uint32_t g = got.px[std::size_t(y) * ww + x] & 0xffffff;
+            const std::uint32_t e = want[std::size_t(y) * ww + x] & 0xffffff;
+            if (x < v.x || x >= v.x + v.w) {
+                bars += g != 0;
+                continue;
+            }
+            if (g == 0 && e == 0) continue;
+            ++lit;
+            for (const int shift : {0, 8, 16}) {
+                diff += std::abs(int(g >> shift & 0xff) - int(e >> shift & 0xff));
+            }
+        }
+    }
+    EXPECT_EQ(bars, 0) << "bar px not black";
+    ASSERT_GT(lit, 1000);
+    const double mean = diff / double(3 * lit);
+    std::printf("letterboxed renderer against the canvas scaled: %ld px lit, mean %.2f levels\n",
+                lit, mean);
+    EXPECT_LT(mean, 1.0);
 }
 
 /// Twice the area on a screen with room for it: blocks of 2 x 2.
