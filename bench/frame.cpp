@@ -4,7 +4,8 @@
 // bench/xvfb-run gives it a private Xvfb.
 //
 //   frame_bench [--frames N | --minutes M] [--backend NAME] [--no-batching]
-//               [--sprite FILE] [--csv FILE] [--peer-sprite FILE]
+//               [--scale S] [--fullscreen] [--sprite FILE] [--csv FILE]
+//               [--peer-sprite FILE]
 //
 // --frames N        frames to run (default 3600, one minute at 60 per second)
 // --minutes M       soak: run M minutes (3600 M frames, M may be a fraction), the
@@ -12,6 +13,9 @@
 //                   particles gone astray and late frames minute by minute
 // --backend NAME    automatic (default), renderer or canvas
 // --no-batching     SDL_RENDER_BATCHING=0: every sprite is its own draw call
+// --scale S         the window at scale S rather than the display's (made
+//                   smaller where it does not fit the screen, as always)
+// --fullscreen      fullscreen, as F11 makes it
 // --sprite FILE     the sprite (default: assets/blob.bmp of the source tree)
 // --csv FILE        also write every frame's figures to FILE
 // --peer-sprite F   only write the sprite as drawn (scaled 1.5) to BMP file F,
@@ -40,8 +44,11 @@
 #include "loop/game.h"
 #include "platform/devices.h"
 #include "sdl/sdl.h"
+#include "sdl/window.h"
 #include "sim/store.h"
 #include "sim/world.h"
+#include "view/placement.h"
+#include "view/viewport.h"
 
 namespace {
 
@@ -218,8 +225,8 @@ bool writepeer(const image& img, const char* path) {
 int usage() {
     std::fprintf(stderr,
                  "usage: frame_bench [--frames N | --minutes M] [--backend "
-                 "automatic|renderer|canvas] [--no-batching] [--sprite FILE] [--csv FILE] "
-                 "[--peer-sprite FILE]\n");
+                 "automatic|renderer|canvas] [--no-batching] [--scale S] [--fullscreen] "
+                 "[--sprite FILE] [--csv FILE] [--peer-sprite FILE]\n");
     return 2;
 }
 
@@ -284,6 +291,7 @@ int main(int argc, char** argv) {
     bool soaking = false;
     backend want = backend::automatic;
     bool batching = true;
+    sizing how;
     std::string spritefile = DRIFTWELL_SOURCE_DIR "/assets/blob.bmp";
     const char* peer = nullptr;
     const char* csv = nullptr;
@@ -313,6 +321,14 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--no-batching") {
             batching = false;
+        } else if (a == "--scale" && more) {
+            char* end = nullptr;
+            how.scale = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(how.scale >= smallestscale && how.scale <= largestscale)) {
+                return usage();
+            }
+        } else if (a == "--fullscreen") {
+            how.fullscreen = true;
         } else if (a == "--sprite" && more) {
             spritefile = argv[++i];
         } else if (a == "--csv" && more) {
@@ -336,7 +352,7 @@ int main(int argc, char** argv) {
 
     if (!batching) setenv("SDL_RENDER_BATCHING", "0", 1);
     const std::string loadstart = loadavg();
-    opened o = opensdl("Driftwell", world::width, world::height, want);
+    opened o = opensdl("Driftwell", world::width, world::height, want, how);
     if (!o.dev) {
         std::fprintf(stderr, "frame_bench: back end %s asked for: %s\n", nameof(want),
                      o.why.c_str());
@@ -345,6 +361,14 @@ int main(int argc, char** argv) {
 
     std::printf("frame_bench: %ld frames; %s\n", frames, describe().c_str());
     std::printf("back end %s (asked for %s): %s\n", nameof(o.drawing), nameof(want), o.why.c_str());
+    {
+        const auto* w = dynamic_cast<const window*>(o.dev.get());
+        int ww = 0, wh = 0;
+        if (w) SDL_GetWindowSize(w->sdlwindow(), &ww, &wh);
+        const viewport v(ww, wh);
+        std::printf("window %dx%d%s, the area %dx%d at scale %.4g\n", ww, wh,
+                    how.fullscreen ? " (fullscreen)" : "", v.w, v.h, v.scale);
+    }
     const char* hint = SDL_GetHint(SDL_HINT_RENDER_BATCHING);
     const std::string batchhint = hint ? hint : "unset";
     if (sprite) {

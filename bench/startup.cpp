@@ -5,7 +5,7 @@
 // a pull, with no instruments inside it. Needs an X11 display on this machine;
 // bench/xvfb-run gives it a private Xvfb.
 //
-//   startup_bench [--runs N] [--cap SECONDS] [PROGRAM]
+//   startup_bench [--runs N] [--cap SECONDS] [--scale K] [PROGRAM]
 //
 // --runs N       launches to time (default 10); each ends with SIGTERM once its
 //                first frame is shown
@@ -16,11 +16,15 @@
 //                second, is the settled heap's); then the right button is held
 //                for S seconds while the pointer circles (default 10; 0 leaves
 //                it all out)
+// --scale K      the whole scale the program opens at on this display (Xft.dpi
+//                96 K, as bench/xvfb-run --screen WxH@DPI sets it; default 1),
+//                with no window manager: where its window lies and how large
+//                the count "0" is drawn
 // PROGRAM        the program to launch (default: the driftwell of this build)
 //
 // The first frame is the one that shows the count "0" in white at (1, 1): the
 // screen is read back (GetImage) every millisecond from the launch on, where
-// the centred window's corner lies.
+// the window's corner lies (place() for the screen at that scale).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -42,6 +46,7 @@
 
 #include "bench/proc.h"
 #include "images/font.h"
+#include "view/placement.h"
 
 namespace {
 
@@ -82,38 +87,50 @@ weight weigh(pid_t pid) {
 /// The screen, read back over an X connection of the bench's own.
 class readback {
 public:
-    readback() {
+    explicit readback(int scale) : k_(scale) {
         c_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c_)) return;
         const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         root_ = s->root;
-        left_ = (s->width_in_pixels - areaw) / 2;
-        top_ = (s->height_in_pixels - areah) / 2;
-        ok_ = true;
+        monitor m;
+        m.scale = scale;
+        m.usable = {0, 0, s->width_in_pixels, s->height_in_pixels};
+        const placement p = place(m);
+        left_ = p.x;
+        top_ = p.y;
+        ok_ = p.scale == scale;  // the screen has room for the window at that scale
     }
     ~readback() { xcb_disconnect(c_); }
     bool ok() const { return ok_; }
     int left() const { return left_; }
     int top() const { return top_; }
+    int scale() const { return k_; }
+    /// Screen px of area px (x, y).
+    int x(int ax) const { return left_ + k_ * ax; }
+    int y(int ay) const { return top_ + k_ * ay; }
 
     /// Whether the drawing area shows the count "0" in white at (1, 1), and
     /// black around it.
     bool firstframe() {
+        // Area px, and screen px at scale k: each area px a k x k block.
         constexpr int w = font::cellw + 2, h = font::cellh + 2;
+        const int sw = w * k_, sh = h * k_;
         xcb_get_image_reply_t* r = xcb_get_image_reply(
             c_,
             xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left_),
-                          static_cast<std::int16_t>(top_), w, h, ~0u),
+                          static_cast<std::int16_t>(top_), static_cast<std::uint16_t>(sw),
+                          static_cast<std::uint16_t>(sh), ~0u),
             nullptr);
         if (!r) return false;
-        bool yes = xcb_get_image_data_length(r) == w * h * 4;
+        bool yes = xcb_get_image_data_length(r) == sw * sh * 4;
         const std::uint8_t* zero = font::glyph('0');
         const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
-        for (int y = 0; yes && y < h; ++y) {
-            for (int x = 0; yes && x < w; ++x) {
-                const bool in = x >= 1 && x <= font::cellw && y >= 1 && y <= font::cellh;
-                const bool set = in && (zero[y - 1] & (0x80 >> (x - 1)));
-                yes = (px[y * w + x] & 0xffffff) == (set ? 0xffffffu : 0u);
+        for (int y = 0; yes && y < sh; ++y) {
+            for (int x = 0; yes && x < sw; ++x) {
+                const int ax = x / k_, ay = y / k_;
+                const bool in = ax >= 1 && ax <= font::cellw && ay >= 1 && ay <= font::cellh;
+                const bool set = in && (zero[ay - 1] & (0x80 >> (ax - 1)));
+                yes = (px[y * sw + x] & 0xffffff) == (set ? 0xffffffu : 0u);
             }
         }
         std::free(r);
@@ -123,6 +140,7 @@ public:
 private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
+    int k_;
     int left_ = 0, top_ = 0;
     bool ok_ = false;
 };
@@ -189,7 +207,7 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: startup_bench [--runs N] [--cap SECONDS] [PROGRAM]\n");
+    std::fprintf(stderr, "usage: startup_bench [--runs N] [--cap SECONDS] [--scale K] [PROGRAM]\n");
     return 2;
 }
 
@@ -198,6 +216,7 @@ int usage() {
 int main(int argc, char** argv) {
     int runs = 10;
     double cap = 10;
+    int scale = 1;
     std::string program = DRIFTWELL_PROGRAM;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -207,19 +226,25 @@ int main(int argc, char** argv) {
         } else if (a == "--cap" && i + 1 < argc) {
             cap = std::atof(argv[++i]);
             if (cap < 0) return usage();
+        } else if (a == "--scale" && i + 1 < argc) {
+            scale = std::atoi(argv[++i]);
+            if (scale < 1 || scale > 8) return usage();
         } else if (!a.empty() && a[0] != '-') {
             program = a;
         } else {
             return usage();
         }
     }
-    readback s;
+    readback s(scale);
     if (!s.ok()) {
-        std::fprintf(stderr, "startup_bench: cannot reach the X server (is DISPLAY set?)\n");
+        std::fprintf(stderr,
+                     "startup_bench: cannot reach the X server (is DISPLAY set?), or its screen "
+                     "has no room for the window at scale %d\n",
+                     scale);
         return 1;
     }
-    std::printf("startup_bench: %s, %d launches; load average %s\n", program.c_str(), runs,
-                loadavg().c_str());
+    std::printf("startup_bench: %s, %d launches at scale %d; load average %s\n", program.c_str(),
+                runs, scale, loadavg().c_str());
     std::printf("%4s %10s %8s %8s %7s\n", "run", "first ms", "cpu ms", "rss MB", "threads");
     std::vector<double> firsts, cpus, rss;
     std::vector<std::string> names;
@@ -256,14 +281,14 @@ int main(int argc, char** argv) {
         // the store, 16.7 s at 60 frames a second. As frame_bench's script
         // pours: across the width and back every 4 s at y = 150, so that the
         // heap spreads along the floor.
-        const int cx = s.left() + areaw / 2, cy = s.top() + 300;
-        std::string pouring = "mousemove " + std::to_string(s.left() + 40) + " " +
-                              std::to_string(s.top() + 150) + " mousedown 1";
+        const int cx = s.x(areaw / 2), cy = s.y(300);
+        std::string pouring = "mousemove " + std::to_string(s.x(40)) + " " +
+                              std::to_string(s.y(150)) + " mousedown 1";
         for (int i = 0; i < 18 * 20; ++i) {  // 18 s, a move every 50 ms
             const int k = i % 80;
             const double t = k < 40 ? k / 40.0 : (80 - k) / 40.0;
-            pouring += " mousemove " + std::to_string(s.left() + 40 + static_cast<int>(944 * t)) +
-                       " " + std::to_string(s.top() + 150) + " sleep 0.05";
+            pouring += " mousemove " + std::to_string(s.x(40 + static_cast<int>(944 * t))) + " " +
+                       std::to_string(s.y(150)) + " sleep 0.05";
         }
         const bool poured = xdotool(pouring + " mouseup 1");
         std::this_thread::sleep_for(5s);  // the splash settles
@@ -278,15 +303,17 @@ int main(int argc, char** argv) {
         const double x1 = cputime(xpid);
         settledcpu = perframe(c0, held.cpu, cap);
         settledx = xpid > 0 ? perframe(x0, x1, cap) : -1;
-        // The right button held while the pointer circles (radius 200 px, a
-        // turn every 3 s), moved every 50 ms.
+        // The right button held while the pointer circles (radius 200 area
+        // px, a turn every 3 s), moved every 50 ms.
+        const int k = s.scale();
         std::string circling =
-            "mousemove " + std::to_string(cx) + " " + std::to_string(cy + 150) + " mousedown 3";
+            "mousemove " + std::to_string(cx) + " " + std::to_string(cy + 150 * k) + " mousedown 3";
         const int moves = static_cast<int>(cap * 20);
         for (int i = 0; i < moves; ++i) {
             const double a = 2 * 3.14159265358979 * i / 60;
-            circling += " mousemove " + std::to_string(cx + static_cast<int>(200 * std::cos(a))) +
-                        " " + std::to_string(cy + 150 + static_cast<int>(200 * std::sin(a))) +
+            circling += " mousemove " +
+                        std::to_string(cx + static_cast<int>(200 * k * std::cos(a))) + " " +
+                        std::to_string(cy + 150 * k + static_cast<int>(200 * k * std::sin(a))) +
                         " sleep 0.05";
         }
         const double c2 = weigh(st->pid).cpu, x2 = cputime(xpid);

@@ -9,6 +9,7 @@
 
 #include "renderer/renderer.h"
 #include "sdl/choice.h"
+#include "sdl/display.h"
 #include "sdl/identity.h"
 #include "sdl/sdl.h"
 #include "sdl/software.h"
@@ -87,6 +88,28 @@ rendererfacts describe(SDL_Renderer* ren) {
     return r;
 }
 
+/// Opens window `title`, its client area a w x h area at the scale `how` asks
+/// (or the display's), placed for the display it opens on; shown.
+SDL_Window* makewindow(const char* title, int w, int h, bool opengl, const sizing& how) {
+    // Opened hidden at the area's own size first: the display it is on, and
+    // the frame the window manager will give it, are asked of the window.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (opengl ? SDL_WINDOW_OPENGL : 0);
+    SDL_Window* win =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!win) return nullptr;
+    monitor m = displayof(win);
+    if (how.scale > 0) m.scale = how.scale;
+    const placement p = place(m);
+    if (p.w != w || p.h != h) SDL_SetWindowSize(win, p.w, p.h);
+    // place() gives where the frame's corner goes. A window not yet shown has
+    // no frame SDL knows of to allow for, so SDL asks for exactly this
+    // position, and window managers place the frame's corner there (the
+    // position of a window with north-west gravity, as X defines it).
+    SDL_SetWindowPosition(win, p.x, p.y);
+    SDL_ShowWindow(win);
+    return win;
+}
+
 struct rendererdeleter {
     void operator()(SDL_Renderer* ren) const { SDL_DestroyRenderer(ren); }
 };
@@ -105,7 +128,7 @@ const char* nameof(backend b) {
     return "?";
 }
 
-opened opensdl(const char* title, int w, int h, backend want) {
+opened opensdl(const char* title, int w, int h, backend want, sizing how) {
     opened out;
     // SIGINT and SIGTERM keep their default action and end the process; SDL
     // would otherwise turn them into an SDL_QUIT that Driftwell ignores.
@@ -142,9 +165,7 @@ opened opensdl(const char* title, int w, int h, backend want) {
 #endif
                 break;
             case step::makewindow: {
-                const Uint32 flags = SDL_WINDOW_SHOWN | (n.opengl ? SDL_WINDOW_OPENGL : 0);
-                SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED,
-                                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+                SDL_Window* win = makewindow(title, w, h, n.opengl, how);
                 (n.opengl ? f.glwindow : f.window) =
                     attempt{win != nullptr, win ? "" : SDL_GetError()};
                 if (win) {
@@ -194,6 +215,7 @@ opened opensdl(const char* title, int w, int h, backend want) {
     out.drawing = n.drawing;
 
     SDL_StopTextInput();  // keys are read as keys; no text composition
+    if (how.fullscreen) wnd->fullscreen(true);
     scr->cls();
     scr->present();
     out.dev = std::move(wnd);

@@ -1,0 +1,6 @@
+// Systems whose windows always have a manager: the desktop itself.
+#include "sdl/managed.h"
+
+bool managed(SDL_Window*) {
+    return true;
+}
