@@ -9,6 +9,9 @@
 
 #include "renderer/renderer.h"
 #include "sdl/choice.h"
+#ifdef _WIN32
+#include "sdl/dpichange.h"
+#endif
 #include "sdl/identity.h"
 #include "sdl/sdl.h"
 #include "sdl/software.h"
@@ -150,6 +153,9 @@ opened opensdl(const char* title, int w, int h, backend want) {
                 if (win) {
                     wnd = std::make_unique<window>(win);
                     seticon(win);
+#ifdef _WIN32
+                    followdpi(win);  // sized again on a monitor of another DPI
+#endif
                 }
                 break;
             }
