@@ -1,0 +1,82 @@
+#!/bin/sh
+# driftwell.exe under Wine at a DPI other than 96, as a Windows laptop at 150 %
+# runs it: Wine's LogPixels set to DPI, in a virtual desktop of 1920 x 1080 (a
+# window of Wine's on a private Xvfb larger than that). winprobe reads back what
+# Windows says of the window: its DPI, DPI awareness, client area, frame and the
+# work area. It must be per-monitor DPI aware at that DPI, its area in shape
+# (4:3) and at the DPI's scale or as large as the work area takes, larger than
+# at 96 dpi where the DPI is higher, and wholly inside the work area, frame and
+# all. The screen is kept as wine-dpiDPI.png in ARTIFACTS. Then each TEST (a
+# Windows test program) runs in the same session, at that DPI.
+#   winedpi.sh PROGRAM PROBE DPI PREFIX ARTIFACTS [TEST...]
+# PREFIX is a Wine prefix of the test's own (made if need be); the DPI is set
+# in it.
+set -eu
+[ $# -ge 5 ] || { echo "usage: winedpi.sh PROGRAM PROBE DPI PREFIX ARTIFACTS [TEST...]" >&2; exit 2; }
+program=$1 probe=$2 dpi=$3 art=$5
+export WINEPREFIX=$4
+shift 5
+tests=$*  # build paths, with no spaces in them
+winesh="$(cd "$(dirname "$0")" && pwd)/wine.sh"
+mkdir -p "$art"
+fail() { echo "winedpi: $*" >&2; exit 1; }
+
+# The settings, written in a session of no display's, which is then ended: the
+# test's session must start on the test's X server.
+unset DISPLAY
+sh "$winesh" init
+sh "$winesh" serve
+reg() { sh "$winesh" run reg add "$@" /f >/dev/null; }
+reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1920x1080
+sh "$winesh" close
+
+# A private X server, larger than the desktop, so that the desktop's edges show.
+num="$art/xvfb-dpi$dpi.display"
+rm -f "$num"
+Xvfb -displayfd 9 -screen 0 2048x1280x24 -nolisten tcp 9>"$num" 2>/dev/null &
+xvfb=$!
+trap 'sh "$winesh" close || true; kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$num" ] && break; sleep 0.1; done
+[ -s "$num" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$num")"
+
+sh "$winesh" open
+sh "$winesh" run "$program" </dev/null >"$art/driftwell-dpi$dpi.log" 2>&1 &
+line=$(sh "$winesh" run "$probe" Driftwell | tr -d '\r')
+echo "winprobe: $line"
+import -window root "$art/wine-dpi$dpi.png"
+
+# The test programs, once the program has ended.
+sh "$winesh" close
+sh "$winesh" open
+for t in $tests; do
+  sh "$winesh" run "$t" || fail "$t failed at $dpi dpi"
+done
+
+# dpi D awareness A client W H window L T R B work L T R B
+set -- $line
+[ "$1 $3 $5 $8 ${13}" = "dpi awareness client window work" ] || fail "winprobe said: $line"
+got=$2 aware=$4 w=$6 h=$7 l=$9 t=${10} r=${11} b=${12}
+wl=${14} wt=${15} wr=${16} wb=${17}
+[ "$got" -eq "$dpi" ] || fail "the window is drawn at $got dpi, not $dpi"
+[ "$aware" -eq 2 ] || fail "the program is not per-monitor DPI aware (awareness $aware)"
+[ "$wl" -ge 0 ] && [ "$wt" -ge 0 ] && [ "$wr" -le 1920 ] && [ "$wb" -le 1080 ] ||
+  fail "the work area $wl,$wt-$wr,$wb is not within the 1920 x 1080 desktop"
+[ "$l" -ge "$wl" ] && [ "$t" -ge "$wt" ] && [ "$r" -le "$wr" ] && [ "$b" -le "$wb" ] ||
+  fail "the window $l,$t-$r,$b is not inside the work area $wl,$wt-$wr,$wb"
+# 4:3 to within the px rounding leaves.
+d=$((3 * w - 4 * h))
+[ "${d#-}" -le 4 ] || fail "the area is $w x $h, not 4:3"
+# At the DPI's scale, or as large as the work area takes (in one of its
+# directions, to within a px).
+full_w=$(((1024 * dpi + 48) / 96)) full_h=$(((768 * dpi + 48) / 96))
+if [ "$w" -ne "$full_w" ] || [ "$h" -ne "$full_h" ]; then
+  [ $((wr - wl - (r - l))) -le 1 ] || [ $((wb - wt - (b - t))) -le 1 ] ||
+    fail "the area is $w x $h: neither ${full_w} x ${full_h} nor as large as the work area takes"
+fi
+if [ "$dpi" -gt 96 ]; then
+  [ "$w" -gt 1024 ] && [ "$h" -gt 768 ] || fail "the area is $w x $h, no larger than at 96 dpi"
+fi
+echo "winedpi: at $dpi dpi the area is $w x $h, the window $l,$t-$r,$b in the work area $wl,$wt-$wr,$wb"
