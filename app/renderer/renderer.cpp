@@ -7,6 +7,7 @@
 
 #include "images/font.h"
 #include "pixels/pixels.h"
+#include "view/viewport.h"
 
 // What SDL 2.26 does with raw coordinates, as measured here under Xvfb/Mesa:
 // - Points: the OpenGL renderer adds 0.5 itself and lights floor(c + 0.5); the
@@ -100,6 +101,7 @@ public:
             SDL_DestroyTexture(p.cut.t);
         }
         if (glyphs_.t) SDL_DestroyTexture(glyphs_.t);
+        if (area_) SDL_DestroyTexture(area_);
         SDL_DestroyRenderer(ren_);
     }
 
@@ -127,6 +129,7 @@ public:
     }
 
     void cls() override {
+        aim();
         SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
         SDL_RenderClear(ren_);
         pen_ = {0, 0, 0, 255};
@@ -186,9 +189,49 @@ public:
         }
     }
 
-    void present() override { SDL_RenderPresent(ren_); }
+    void present() override {
+        if (scaled_) {
+            // The area's texture scaled into the window, bars black.
+            SDL_SetRenderTarget(ren_, nullptr);
+            SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+            pen_ = {0, 0, 0, 255};
+            SDL_RenderClear(ren_);
+            const SDL_Rect to{view_.x, view_.y, view_.w, view_.h};
+            SDL_RenderCopy(ren_, area_, nullptr, &to);
+        }
+        SDL_RenderPresent(ren_);
+    }
 
 private:
+    /// At the top of a frame: draws into the window itself where it is the
+    /// area's size, else into the area's texture for present() to scale.
+    /// present() leaves the window the target, so the output's size is the
+    /// window's (with a texture the target, SDL gives the texture's).
+    void aim() {
+        int ww = 0, wh = 0;
+        if (SDL_GetRendererOutputSize(ren_, &ww, &wh) != 0) return;
+        if (!aimed_ || ww != view_.winw || wh != view_.winh) retarget(ww, wh);
+        SDL_SetRenderTarget(ren_, scaled_ ? area_ : nullptr);
+    }
+
+    void retarget(int ww, int wh) {
+        aimed_ = true;
+        view_ = viewport(ww, wh);
+        const bool wanted = ww != w_ || wh != h_;
+        if (wanted && !area_) {
+            area_ =
+                SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+            if (area_) SDL_SetTextureBlendMode(area_, SDL_BLENDMODE_NONE);
+        }
+        // Unscaled where the area's texture cannot be made: the area at the
+        // window's top-left, cut off where the window is smaller.
+        scaled_ = wanted && area_;
+        if (scaled_) {
+            const bool whole = view_.w % w_ == 0 && view_.h % h_ == 0;
+            SDL_SetTextureScaleMode(area_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        }
+    }
+
     /// Readies texture t for drawing in the current state; false when the
     /// current state draws nothing. Mask mode is "opaque where the source alpha
     /// is at least 0.5": the texture's alpha is already 0 or 255 there, so it is
@@ -265,6 +308,12 @@ private:
 
     SDL_Renderer* ren_;
     int w_, h_;  ///< drawing area, px
+    /// The area in the window, and the texture drawn into while the window is
+    /// not the area's size.
+    viewport view_{w_, h_};
+    SDL_Texture* area_ = nullptr;
+    bool scaled_ = false;
+    bool aimed_ = false;  ///< the window's size has been looked at
     std::vector<textures> pictures_;
     tex glyphs_;
     std::vector<SDL_FPoint> points_;  ///< one line's pixels, reused

@@ -1,4 +1,12 @@
 // The drawing back end over SDL's 2D renderer, for machines with a GPU.
+//
+// A window of exactly the drawing area's size is drawn in directly. One of any
+// other size shows the area scaled to fit (view/viewport.h), centred, with
+// black bars: the frame is drawn into a texture of the area's size, which
+// present() copies scaled on the GPU, each area px a block at whole scales
+// (nearest), filtered bilinearly at others (the GPU's own filter; the canvas's
+// coverage filter, scaler/stretch.h, would take a shader SDL's renderer does
+// not offer).
 #pragma once
 
 #include <SDL.h>

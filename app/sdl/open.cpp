@@ -9,6 +9,7 @@
 
 #include "renderer/renderer.h"
 #include "sdl/choice.h"
+#include "sdl/display.h"
 #ifdef _WIN32
 #include "sdl/dpichange.h"
 #endif
@@ -90,6 +91,25 @@ rendererfacts describe(SDL_Renderer* ren) {
     return r;
 }
 
+/// Opens window `title`, its client area a w x h area at the scale `how` asks
+/// (or the display's), placed for the display it opens on; shown.
+SDL_Window* makewindow(const char* title, int w, int h, bool opengl, const sizing& how) {
+    // Opened hidden at the area's own size first: the display it is on, and
+    // the frame the window manager will give it, are asked of the window.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (opengl ? SDL_WINDOW_OPENGL : 0);
+    SDL_Window* win =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!win) return nullptr;
+    monitor m = displayof(win);
+    if (how.scale > 0) m.scale = how.scale;
+    const placement p = place(m);
+    if (p.w != w || p.h != h) SDL_SetWindowSize(win, p.w, p.h);
+    // SDL places the client area; place() gives where the frame goes.
+    SDL_SetWindowPosition(win, p.x + m.frame.left, p.y + m.frame.top);
+    SDL_ShowWindow(win);
+    return win;
+}
+
 struct rendererdeleter {
     void operator()(SDL_Renderer* ren) const { SDL_DestroyRenderer(ren); }
 };
@@ -108,7 +128,7 @@ const char* nameof(backend b) {
     return "?";
 }
 
-opened opensdl(const char* title, int w, int h, backend want) {
+opened opensdl(const char* title, int w, int h, backend want, sizing how) {
     opened out;
     // SIGINT and SIGTERM keep their default action and end the process; SDL
     // would otherwise turn them into an SDL_QUIT that Driftwell ignores.
@@ -145,9 +165,7 @@ opened opensdl(const char* title, int w, int h, backend want) {
 #endif
                 break;
             case step::makewindow: {
-                const Uint32 flags = SDL_WINDOW_SHOWN | (n.opengl ? SDL_WINDOW_OPENGL : 0);
-                SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED,
-                                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+                SDL_Window* win = makewindow(title, w, h, n.opengl, how);
                 (n.opengl ? f.glwindow : f.window) =
                     attempt{win != nullptr, win ? "" : SDL_GetError()};
                 if (win) {
@@ -200,6 +218,7 @@ opened opensdl(const char* title, int w, int h, backend want) {
     out.drawing = n.drawing;
 
     SDL_StopTextInput();  // keys are read as keys; no text composition
+    if (how.fullscreen) wnd->fullscreen(true);
     scr->cls();
     scr->present();
     out.dev = std::move(wnd);

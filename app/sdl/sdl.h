@@ -37,6 +37,19 @@ struct opened {
     std::string why;
 };
 
-/// Opens the window (centred, not resizable, cleared to black and shown) and
-/// draws in it with `want`, or with the back end that suits the machine.
-opened opensdl(const char* title, int w, int h, backend want = backend::automatic);
+/// How large the window opens.
+struct sizing {
+    /// Window px per drawing-area px; 0: the display's scale (sdl/display.h).
+    /// Either way made smaller where the window with its frame would not fit
+    /// the display's usable area (view/placement.h).
+    double scale = 0;
+    bool fullscreen = false;  ///< open fullscreen (as F11 makes it)
+};
+
+/// Opens the window (not resizable, cleared to black and shown), its client
+/// area the w x h drawing area at the display's scale, fitted to and centred
+/// in the display's usable area, and draws in it with `want`, or with the back
+/// end that suits the machine. The screen draws the w x h area; where the
+/// window has another size (the window manager gave it one, or fullscreen) it
+/// shows the area scaled to fit, centred, with black bars.
+opened opensdl(const char* title, int w, int h, backend want = backend::automatic, sizing how = {});

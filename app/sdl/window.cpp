@@ -1,13 +1,53 @@
 #include "sdl/window.h"
 
 #include "sdl/keys.h"
+#include "sdl/plaindisplay.h"
+#include "view/pointer.h"
 
-window::window(SDL_Window* win) : win_(win) {}
+namespace {
+viewport viewof(SDL_Window* w) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    return viewport(ww, wh);
+}
+}  // namespace
+
+window::window(SDL_Window* win) : win_(win), view_(viewof(win)) {}
 
 window::~window() {
     if (captured_) SDL_CaptureMouse(SDL_FALSE);
     SDL_DestroyWindow(win_);
     SDL_Quit();
+}
+
+void window::fullscreen(bool on) {
+    if (on == full_) return;
+    if (on) {
+        // By hand rather than SDL's desktop fullscreen, which asks the window
+        // manager and, where none runs, reports the display's size while the
+        // window keeps its own.
+        const SDL_Rect b = displaybounds(win_);
+        if (b.w <= 0 || b.h <= 0) return;
+        SDL_GetWindowPosition(win_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(win_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(win_, SDL_FALSE);
+        SDL_SetWindowSize(win_, b.w, b.h);
+        SDL_SetWindowPosition(win_, b.x, b.y);
+        SDL_RaiseWindow(win_);
+    } else {
+        SDL_SetWindowBordered(win_, SDL_TRUE);
+        SDL_SetWindowSize(win_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(win_, windowed_.x, windowed_.y);
+    }
+    full_ = on;
+    view_ = viewof(win_);
+}
+
+bool window::togglekey(const SDL_KeyboardEvent& k) {
+    if (k.repeat) return false;
+    const SDL_Scancode s = k.keysym.scancode;
+    return s == SDL_SCANCODE_F11 ||
+           ((s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER) && (k.keysym.mod & KMOD_ALT));
 }
 
 bool window::keydown(int vk) {
@@ -64,6 +104,7 @@ void window::pump() {
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (e.type == SDL_KEYDOWN && togglekey(e.key)) fullscreen(!full_);
                 if (const int vk = vkey(e.key.keysym.scancode)) {
                     in_.key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
                 }
@@ -74,7 +115,7 @@ void window::pump() {
                 capture();
                 break;
             case SDL_MOUSEMOTION:
-                in_.motion(e.motion.x, e.motion.y);
+                in_.motion(worldx(view_, e.motion.x), worldy(view_, e.motion.y));
                 break;
             case SDL_WINDOWEVENT:
                 // The close box and Alt+F4 (SDL_WINDOWEVENT_CLOSE, then SDL_QUIT)
@@ -85,6 +126,9 @@ void window::pump() {
                     capture();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED && exposed_) exposed_();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    view_ = viewport(e.window.data1, e.window.data2);
+                }
                 break;
             default:
                 break;

@@ -45,6 +45,7 @@
 #include "images/icon.h"
 #include "tests/window/rasteriser.h"
 #include "tests/window/xvfb.h"
+#include "view/viewport.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -70,14 +71,22 @@ const std::string wrapper = setting("DRIFTWELL_WRAPPER", "");  ///< empty: run t
 struct shot {
     int w = 0, h = 0;              ///< px
     std::vector<std::uint8_t> px;  ///< RGB, rows top to bottom
-    int left = 0, top = 0;         ///< the drawing area's corner on the screen
+    int left = 0, top = 0;         ///< the window's corner on the screen
+    viewport view{areaw, areah};   ///< where the drawing area is in the window
 
     rgb screen(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3;
         return {px[i], px[i + 1], px[i + 2]};
     }
-    /// Pixel (x, y) of the drawing area.
-    rgb at(int x, int y) const { return screen(left + x, top + y); }
+    /// Pixel (x, y) of the drawing area: the window px under its centre (at
+    /// scale 1 the window px (x, y); at a whole scale the middle of its block).
+    rgb at(int x, int y) const {
+        return screen(left + view.x + static_cast<int>(std::floor((x + 0.5) * view.w / areaw)),
+                      top + view.y + static_cast<int>(std::floor((y + 0.5) * view.h / areah)));
+    }
+    /// Whether the area is drawn at a whole scale, where at() reads each of
+    /// its pixels unmixed.
+    bool whole() const { return view.w % areaw == 0 && view.h % areah == 0; }
 };
 
 /// Reads a binary PPM (P6, 8 bits a channel); nothing if the file is not one.
@@ -229,7 +238,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
 
-        server_ = std::make_unique<xvfb>();
+        server_ = std::make_unique<xvfb>(10000, screenw_, screenh_);
         ASSERT_TRUE(server_->ok()) << server_->error();
         setenv("DISPLAY", server_->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -320,14 +329,32 @@ protected:
         ASSERT_EQ(field(info, "Map State: "), "IsViewable") << info;
         left_ = std::atoi(field(info, "Absolute upper-left X:").c_str());
         top_ = std::atoi(field(info, "Absolute upper-left Y:").c_str());
+        view_ = viewport(std::atoi(field(info, "Width: ").c_str()),
+                         std::atoi(field(info, "Height: ").c_str()));
         // With no window manager, nothing gives a Wine window the keyboard: it
         // gets keys only once given the focus, as a click on it would.
         if (wrapped_) {
             ASSERT_TRUE(xfocus(server_->display(), win_));
         }
         shot s;
-        ASSERT_TRUE(waitfor("first-frame", s, [](const shot& t) { return count(t, white) == 0; }))
-            << "no first frame showing the count 0 in white";
+        if (s.view = view_; s.whole()) {
+            ASSERT_TRUE(waitfor("first-frame", s, [](const shot& t) {
+                return count(t, white) == 0;
+            })) << "no first frame showing the count 0 in white";
+        } else {
+            // At a fractional scale the counters' edges are mixed with black:
+            // grey text in the corner, and the area black.
+            ASSERT_TRUE(waitfor("first-frame", s, [](const shot& t) {
+                int grey = 0;
+                for (int y = 0; y < 16; ++y) {
+                    for (int x = 0; x < 8; ++x) {
+                        const rgb c = t.at(x, y + 1);
+                        grey += c.r > 100 && c.r == c.g && c.g == c.b;
+                    }
+                }
+                return grey > 4 && near(t.at(areaw / 2, areah / 2), black);
+            })) << "no first frame with white counters";
+        }
     }
 
     bool running() {
@@ -387,15 +414,16 @@ protected:
         const fs::path path = dir_ / (step + label + ".ppm");
         sh("import -window root -depth 8 'ppm:" + path.string() + "' 2>/dev/null");
         std::optional<shot> s = readppm(path);
-        if (!s || s->w != xvfb::width || s->h != xvfb::height) {
+        if (!s || s->w != server_->screenw() || s->h != server_->screenh()) {
             ADD_FAILURE() << "no screenshot " << path;
             s = shot{};  // all black
-            s->w = xvfb::width;
-            s->h = xvfb::height;
-            s->px.assign(std::size_t{xvfb::width} * xvfb::height * 3, 0);
+            s->w = server_->screenw();
+            s->h = server_->screenh();
+            s->px.assign(std::size_t(s->w) * std::size_t(s->h) * 3, 0);
         }
         s->left = left_;
         s->top = top_;
+        s->view = view_;
         return *s;
     }
 
@@ -413,9 +441,15 @@ protected:
         return false;
     }
 
-    /// Moves the pointer to (x, y) of the drawing area.
+    /// Moves the pointer to (x, y) of the drawing area (the middle of the
+    /// window px that shows it).
     bool move(int x, int y) {
-        return xdo("mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y));
+        return xdo("mousemove " +
+                   std::to_string(left_ + view_.x +
+                                  static_cast<int>(std::floor((x + 0.5) * view_.w / areaw))) +
+                   " " +
+                   std::to_string(top_ + view_.y +
+                                  static_cast<int>(std::floor((y + 0.5) * view_.h / areah))));
     }
 
     /// Pours with the left button at row y, moving the pointer 64 px right
@@ -457,6 +491,7 @@ protected:
         return *tmp_;
     }
 
+    int screenw_ = xvfb::width, screenh_ = xvfb::height;  ///< the screen a test asks for, px
     std::unique_ptr<xvfb> server_;
     bool wrapped_ = false;         ///< the wrapper opened its session for this test
     fs::path dir_;                 ///< this test's screenshots and logs
@@ -465,10 +500,11 @@ protected:
     int status_ = 0;               ///< its wait status once ended
     fs::path log_;                 ///< its output
     int runs_ = 0, steps_ = 0;
-    unsigned long win_ = 0;     ///< its window
-    int left_ = 0, top_ = 0;    ///< the drawing area's corner on the screen
-    std::vector<long> counts_;  ///< counts read while pouring
-    shot heap_;                 ///< the last screenshot pour() took
+    unsigned long win_ = 0;        ///< its window
+    int left_ = 0, top_ = 0;       ///< the window's corner on the screen
+    viewport view_{areaw, areah};  ///< the drawing area in the window
+    std::vector<long> counts_;     ///< counts read while pouring
+    shot heap_;                    ///< the last screenshot pour() took
 };
 
 TEST_F(EndToEnd, OpensAWindowTitledDriftwellCentredOnTheScreen) {
@@ -800,5 +836,209 @@ TEST_F(EndToEnd, StartedThroughALinkFromAnyFolderItFindsItsSpriteAndNamesItself)
     const std::string text = printed();
     EXPECT_EQ(linesfrom(text, "driftwell:"), std::vector<std::string>{}) << text;
 }
+
+/// A desktop the program opens on: the screen, its usable area as the window
+/// manager would publish it (_NET_WORKAREA), its scale (Xft.dpi), and the
+/// window the program must open there (no window manager: no frame).
+struct desktop {
+    const char* name;
+    int w, h;              ///< the screen, px
+    int ux, uy, uw, uh;    ///< the usable area; uw 0: none published
+    int dpi;               ///< Xft.dpi; 0: none set
+    int winw, winh, x, y;  ///< the window the program must open, px
+};
+
+/// The real program on screens of other sizes and scales, set up before it
+/// starts (the server is not reset between clients, so they stay).
+class Desktops : public EndToEnd, public ::testing::WithParamInterface<desktop> {
+protected:
+    Desktops() {
+        screenw_ = GetParam().w;
+        screenh_ = GetParam().h;
+    }
+
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!installed("xrdb"))
+            GTEST_SKIP() << "xrdb is not installed (Debian package x11-xserver-utils)";
+        const desktop& d = GetParam();
+        int status = 0;
+        if (d.uw > 0) {
+            const std::string area = std::to_string(d.ux) + "," + std::to_string(d.uy) + "," +
+                                     std::to_string(d.uw) + "," + std::to_string(d.uh);
+            sh("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA " + area + " 2>&1", &status);
+            ASSERT_EQ(status, 0) << "xprop could not set _NET_WORKAREA";
+        }
+        if (d.dpi > 0) {
+            sh("echo 'Xft.dpi: " + std::to_string(d.dpi) + "' | xrdb -nocpp -merge 2>&1", &status);
+            ASSERT_EQ(status, 0) << "xrdb could not set Xft.dpi";
+        }
+    }
+
+    /// The window's place and size, from xwininfo.
+    struct geometry {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const geometry&) const = default;
+    };
+    geometry where() const {
+        const std::string info = sh("xwininfo -id " + std::to_string(win_));
+        return {std::atoi(field(info, "Absolute upper-left X:").c_str()),
+                std::atoi(field(info, "Absolute upper-left Y:").c_str()),
+                std::atoi(field(info, "Width: ").c_str()),
+                std::atoi(field(info, "Height: ").c_str())};
+    }
+    /// Waits (at most 5 s) for the window to take geometry g, then draws
+    /// through it from then on.
+    bool becomes(const geometry& g) {
+        const auto until = steady::now() + 5s;
+        geometry now;
+        while ((now = where()) != g && steady::now() < until) std::this_thread::sleep_for(20ms);
+        left_ = now.x;
+        top_ = now.y;
+        view_ = viewport(now.w, now.h);
+        return now == g;
+    }
+
+    /// The window px on the screen that shows area px (x, y), as move() puts
+    /// the pointer there.
+    std::pair<int, int> onscreen(int x, int y) const {
+        return {left_ + view_.x + static_cast<int>(std::floor((x + 0.5) * view_.w / areaw)),
+                top_ + view_.y + static_cast<int>(std::floor((y + 0.5) * view_.h / areah))};
+    }
+
+    /// Holds the left button still at area px (x, y) until particles show
+    /// within a sprite's reach of the pointer, then lets go: the particles
+    /// poured so far must lie round the pointer (they only start falling).
+    void pourunder(int x, int y) {
+        const auto [px, py] = onscreen(x, y);
+        // The sprite is 32 px drawn at 1.5: 24 area px from its centre to its
+        // edge, scaled; and a few px for the frames the screenshot lags.
+        const int reach = static_cast<int>(std::ceil(24 * view_.scale)) + 8;
+        const auto [cx, cy] = onscreen(boxw, boxh);
+        const int ax0 = left_ + view_.x, ay0 = top_ + view_.y;
+        const int ax1 = ax0 + view_.w, ay1 = ay0 + view_.h;
+        ASSERT_TRUE(move(x, y));
+        ASSERT_TRUE(xdo("mousedown 1"));
+        // The particles' px in screen rectangle [x0, x1) x [y0, y1), the
+        // counters' corner left out: how many, and their centroid.
+        struct spot {
+            long n = 0;
+            double x = 0, y = 0;
+        };
+        auto lit = [&](const shot& t, int x0, int y0, int x1, int y1) {
+            spot p;
+            for (int sy = std::max(y0, ay0); sy < std::min(y1, ay1); ++sy) {
+                for (int sx = std::max(x0, ax0); sx < std::min(x1, ax1); ++sx) {
+                    if ((sx < cx && sy < cy) || near(t.screen(sx, sy), black)) continue;
+                    ++p.n;
+                    p.x += sx;
+                    p.y += sy;
+                }
+            }
+            if (p.n) {
+                p.x /= double(p.n);
+                p.y /= double(p.n);
+            }
+            return p;
+        };
+        shot s;
+        const bool shown = waitfor("pour-under-pointer", s, [&](const shot& t) {
+            return lit(t, px - reach, py - reach, px + reach, py + reach).n > 20;
+        });
+        ASSERT_TRUE(xdo("mouseup 1"));
+        ASSERT_TRUE(shown) << "no particles within " << reach << " px of the pointer at (" << px
+                           << ", " << py << ")";
+        const spot all = lit(s, ax0, ay0, ax1, ay1);
+        EXPECT_NEAR(all.x, px, reach) << "the particles lie to one side of the pointer";
+        EXPECT_NEAR(all.y, py, 2 * reach) << "the particles lie above or below the pointer";
+    }
+};
+
+TEST_P(Desktops, TheWindowTakesTheDesktopsScaleAndFitsItsUsableArea) {
+    const desktop& d = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    EXPECT_EQ(where(), (geometry{d.x, d.y, d.winw, d.winh}));
+    // The area fills the window: black to its edges, the root's white round it.
+    const shot s = snap("window");
+    EXPECT_EQ(view_.area(), (region{0, 0, d.winw, d.winh}));
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {d.winw - 1, 0}, {0, d.winh - 1}, {d.winw - 1, d.winh - 1}}) {
+        EXPECT_TRUE(near(s.screen(left_ + x, top_ + y), black)) << x << "," << y;
+    }
+    if (left_ > 0) {
+        EXPECT_TRUE(near(s.screen(left_ - 1, top_), white));
+    }
+    if (top_ + d.winh < d.h) {
+        EXPECT_TRUE(near(s.screen(left_, top_ + d.winh), white));
+    }
+    if (s.whole()) {
+        EXPECT_EQ(count(s, white), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Pouring at a fractional scale: the particles start under the pointer.
+TEST_P(Desktops, APourLandsUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(pourunder(700, 300));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Desktops,
+    ::testing::Values(
+        // A laptop with a top panel of 27 px and a bottom one of 40: as large
+        // as the room between them, centred across.
+        desktop{"laptop1366panels", 1366, 768, 0, 27, 1366, 701, 96, 935, 701, 215, 27},
+        // 1080p at 96 dpi: today's window, centred.
+        desktop{"fullhd96", 1920, 1080, 0, 0, 0, 0, 0, 1024, 768, 448, 156},
+        // At 144 dpi 1536 x 1152 would not fit: as tall as the screen.
+        desktop{"fullhd144", 1920, 1080, 0, 0, 0, 0, 144, 1440, 1080, 240, 0},
+        // 4K at 200 % with a 54 px panel at the top: twice today's.
+        desktop{"uhd192", 3840, 2160, 0, 54, 3840, 2106, 192, 2048, 1536, 896, 339},
+        desktop{"hd720", 1280, 720, 0, 0, 0, 0, 96, 960, 720, 160, 0}),
+    [](const ::testing::TestParamInfo<desktop>& i) { return std::string(i.param.name); });
+
+/// F11 and Alt+Enter, each on a 1080p screen at 96 dpi.
+class Fullscreen : public Desktops {};
+
+TEST_P(Fullscreen, TheKeyFillsTheScreenWithBarsAndTheSameKeyReturns) {
+    const desktop& d = GetParam();
+    const std::string key = d.name[0] == 'F' ? "F11" : "alt+Return";
+    ASSERT_NO_FATAL_FAILURE(start(program, program.parent_path()));
+    const geometry windowed{d.x, d.y, d.winw, d.winh};
+    ASSERT_EQ(where(), windowed);
+
+    ASSERT_TRUE(xdo("key " + key));
+    ASSERT_TRUE(becomes({0, 0, d.w, d.h})) << "not fullscreen after " << key;
+    // 1440 x 1080 in the middle, bars of 240 px either side, black.
+    ASSERT_EQ(view_.area(), (region{240, 0, 1680, 1080}));
+    shot s;
+    const bool barsblack = waitfor("fullscreen", s, [&](const shot& t) {
+        for (int y = 0; y < d.h; y += 7) {
+            for (const int x : {0, 120, 239, 1680, 1800, 1919}) {
+                if (!near(t.screen(x, y), black)) return false;
+            }
+        }
+        return near(t.at(areaw / 2, areah / 2), black);
+    });
+    EXPECT_TRUE(barsblack) << "the bars are not black";
+    ASSERT_NO_FATAL_FAILURE(pourunder(700, 300));
+
+    ASSERT_TRUE(xdo("key " + key));
+    ASSERT_TRUE(becomes(windowed)) << "not back to the window after " << key;
+    ASSERT_TRUE(waitfor("windowed-again", s, [](const shot& t) {
+        const std::optional<long> n = count(t);
+        return n && *n > 0;
+    })) << "the window shows no count again";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Fullscreen,
+    ::testing::Values(desktop{"F11", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 156},
+                      desktop{"AltEnter", 1920, 1080, 0, 0, 0, 0, 96, 1024, 768, 448, 156}),
+    [](const ::testing::TestParamInfo<desktop>& i) { return std::string(i.param.name); });
 
 }  // namespace

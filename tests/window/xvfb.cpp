@@ -81,7 +81,7 @@ std::string xvfb::program() {
     return {};
 }
 
-xvfb::xvfb(int timeout_ms) {
+xvfb::xvfb(int timeout_ms, int w, int h) : w_(w), h_(h) {
     const std::string path = program();
     if (path.empty()) {
         error_ = "Xvfb is not installed";
@@ -97,7 +97,7 @@ xvfb::xvfb(int timeout_ms) {
 
 bool xvfb::launch(const std::string& path, int n, int timeout_ms) {
     const std::string name = ":" + std::to_string(n);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(w_) + "x" + std::to_string(h_) + "x24";
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {

@@ -15,15 +15,15 @@
 
 class xvfb {
 public:
-    static constexpr int width = 1280;  ///< screen, px
+    static constexpr int width = 1280;  ///< screen, px, unless another size is asked for
     static constexpr int height = 1024;
 
     /// The path of the Xvfb program found on PATH; empty when not installed.
     static std::string program();
 
-    /// Starts the server and waits until it accepts connections (at most
-    /// `timeout_ms`); ok() says whether it did.
-    explicit xvfb(int timeout_ms = 10000);
+    /// Starts the server, its screen w x h px, and waits until it accepts
+    /// connections (at most `timeout_ms`); ok() says whether it did.
+    explicit xvfb(int timeout_ms = 10000, int w = width, int h = height);
     ~xvfb();
     xvfb(const xvfb&) = delete;
     xvfb& operator=(const xvfb&) = delete;
@@ -31,12 +31,15 @@ public:
     bool ok() const { return pid_ > 0; }
     const std::string& error() const { return error_; }                    ///< why it did not start
     std::string display() const { return ":" + std::to_string(number_); }  ///< e.g. ":101"
+    int screenw() const { return w_; }                                     ///< px
+    int screenh() const { return h_; }
 
 private:
     bool launch(const std::string& path, int n, int timeout_ms);
 
     pid_t pid_ = -1;
     int number_ = -1;
+    int w_, h_;
     std::string error_;
 };
 
