@@ -46,20 +46,27 @@ sh "$winesh" open
 sh "$winesh" run "$program" </dev/null >"$art/driftwell-dpi$dpi.log" 2>&1 &
 line=$(sh "$winesh" run "$probe" Driftwell | tr -d '\r')
 echo "winprobe: $line"
-import -window root "$art/wine-dpi$dpi.png"
+
+# dpi D awareness A client W H at X Y window L T R B work L T R B
+set -- $line
+[ "$1 $3 $5 $8 ${11} ${16}" = "dpi awareness client at window work" ] ||
+  fail "winprobe said: $line"
+got=$2 aware=$4 w=$6 h=$7 cx=$9 cy=${10} l=${12} t=${13} r=${14} b=${15}
+wl=${17} wt=${18} wr=${19} wb=${20}
+
+# A pour near the top of the area, under Wine's desktop (at the X screen's
+# corner); the liquid collects on the floor, at the area's bottom.
+xdotool mousemove $((cx + w / 2)) $((cy + h / 8)) mousedown 1 sleep 3 mouseup 1 sleep 3
+shot="$art/wine-dpi$dpi.png"
+import -window root "$shot"
 
 # The test programs, once the program has ended.
 sh "$winesh" close
 sh "$winesh" open
-for t in $tests; do
-  sh "$winesh" run "$t" || fail "$t failed at $dpi dpi"
+for each in $tests; do
+  sh "$winesh" run "$each" || fail "$each failed at $dpi dpi"
 done
 
-# dpi D awareness A client W H window L T R B work L T R B
-set -- $line
-[ "$1 $3 $5 $8 ${13}" = "dpi awareness client window work" ] || fail "winprobe said: $line"
-got=$2 aware=$4 w=$6 h=$7 l=$9 t=${10} r=${11} b=${12}
-wl=${14} wt=${15} wr=${16} wb=${17}
 [ "$got" -eq "$dpi" ] || fail "the window is drawn at $got dpi, not $dpi"
 [ "$aware" -eq 2 ] || fail "the program is not per-monitor DPI aware (awareness $aware)"
 [ "$wl" -ge 0 ] && [ "$wt" -ge 0 ] && [ "$wr" -le 1920 ] && [ "$wb" -le 1080 ] ||
@@ -79,4 +86,11 @@ fi
 if [ "$dpi" -gt 96 ]; then
   [ "$w" -gt 1024 ] && [ "$h" -gt 768 ] || fail "the area is $w x $h, no larger than at 96 dpi"
 fi
-echo "winedpi: at $dpi dpi the area is $w x $h, the window $l,$t-$r,$b in the work area $wl,$wt-$wr,$wb"
+# The liquid is seen on the floor: blue in the area's lowest twentieth, which a
+# window taller than the screen would hide.
+strip=$((h / 20))
+blue=$(convert "$shot" -crop "${w}x${strip}+${cx}+$((cy + h - strip))" +repage \
+  -fx 'b > 0.5 && b > r + 0.2 ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:)
+[ "$blue" -gt 0 ] || fail "no liquid is seen at the bottom of the area ($shot)"
+echo "winedpi: at $dpi dpi the area is $w x $h at $cx,$cy, the window $l,$t-$r,$b in the" \
+  "work area $wl,$wt-$wr,$wb; $blue blue px in its lowest $strip rows"

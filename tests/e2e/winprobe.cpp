@@ -1,10 +1,10 @@
 // winprobe: prints what Windows says of the window titled by its argument (by
 // default "Driftwell"), waiting up to 30 s for it to be shown: one line,
-//   dpi D awareness A client W H window L T R B work L T R B
+//   dpi D awareness A client W H at X Y window L T R B work L T R B
 // D the DPI it is drawn at (GetDpiForWindow; 0 where the system has no such
 // call), A its DPI awareness (0 unaware, 1 system, 2 per monitor; -1 where the
-// system cannot tell), the client area's size, the window's rectangle with its
-// frame and its monitor's work area, in desktop px. Exits 1 if no such window
+// system cannot tell), the client area's size and its top-left corner, the
+// window's rectangle with its frame and its monitor's work area, in desktop px. Exits 1 if no such window
 // is shown in time. Run under Wine, in the session the window is in, by
 // winedpi.sh.
 #include <windows.h>
@@ -53,14 +53,17 @@ int main(int argc, char** argv) {
     RECT client{}, outer{};
     GetClientRect(hwnd, &client);
     GetWindowRect(hwnd, &outer);
+    POINT corner{0, 0};
+    ClientToScreen(hwnd, &corner);
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
     const RECT& work = info.rcWork;
-    std::printf("dpi %u awareness %d client %ld %ld window %ld %ld %ld %ld work %ld %ld %ld %ld\n",
-                dpifor ? dpifor(hwnd) : 0u,
-                contextof && awareness ? awareness(contextof(hwnd)) : -1,
-                client.right - client.left, client.bottom - client.top, outer.left, outer.top,
-                outer.right, outer.bottom, work.left, work.top, work.right, work.bottom);
+    std::printf(
+        "dpi %u awareness %d client %ld %ld at %ld %ld window %ld %ld %ld %ld work %ld %ld %ld "
+        "%ld\n",
+        dpifor ? dpifor(hwnd) : 0u, contextof && awareness ? awareness(contextof(hwnd)) : -1,
+        client.right - client.left, client.bottom - client.top, corner.x, corner.y, outer.left,
+        outer.top, outer.right, outer.bottom, work.left, work.top, work.right, work.bottom);
     return 0;
 }
