@@ -32,7 +32,7 @@ struct calls {
     adjustfordpi adjust = lookup<adjustfordpi>(L"user32.dll", "AdjustWindowRectExForDpi");
 };
 
-const calls& system() {
+const calls& winapi() {
     static const calls c;
     return c;
 }
@@ -49,15 +49,15 @@ HWND hwndof(SDL_Window* w) {
 
 int monitordpi(HMONITOR mon) {
     UINT x = 0, y = 0;
-    if (mon && system().formonitor && system().formonitor(mon, effectivedpi, &x, &y) == S_OK) {
+    if (mon && winapi().formonitor && winapi().formonitor(mon, effectivedpi, &x, &y) == S_OK) {
         return static_cast<int>(x);
     }
     return 0;
 }
 
 int dpiof(HWND hwnd, HMONITOR mon) {
-    if (hwnd && system().forwindow) {
-        if (const UINT dpi = system().forwindow(hwnd)) return static_cast<int>(dpi);
+    if (hwnd && winapi().forwindow) {
+        if (const UINT dpi = winapi().forwindow(hwnd)) return static_cast<int>(dpi);
     }
     if (const int dpi = monitordpi(mon)) return dpi;
     int dpi = 0;
@@ -80,8 +80,8 @@ monitor monitorfacts(HWND hwnd, HMONITOR mon, int dpi) {
         const auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
         const auto exstyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
         RECT r{};  // an empty client area at the origin: what is added is the frame
-        const BOOL done = system().adjust && dpi > 0
-                              ? system().adjust(&r, style, FALSE, exstyle, static_cast<UINT>(dpi))
+        const BOOL done = winapi().adjust && dpi > 0
+                              ? winapi().adjust(&r, style, FALSE, exstyle, static_cast<UINT>(dpi))
                               : AdjustWindowRectEx(&r, style, FALSE, exstyle);
         if (done) framed = {r.left, r.top, r.right, r.bottom};
     }
