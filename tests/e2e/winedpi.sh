@@ -3,10 +3,10 @@
 # runs it: Wine's LogPixels set to DPI, in a virtual desktop of 1920 x 1080 (a
 # window of Wine's on a private Xvfb larger than that). winprobe reads back what
 # Windows says of the window: its DPI, DPI awareness, client area, frame and the
-# work area. It must be per-monitor DPI aware at that DPI, its area in shape
-# (4:3) and at the DPI's scale or as large as the work area takes, larger than
-# at 96 dpi where the DPI is higher, and wholly inside the work area, frame and
-# all. The screen is kept as wine-dpiDPI.png in ARTIFACTS. Then each TEST (a
+# work area. Its area must be in shape (4:3) and at the DPI's scale or as large
+# as the work area takes, larger than at 96 dpi where the DPI is higher, and
+# wholly inside the work area, frame and all; and a pour must be seen reaching
+# the floor at the area's bottom. The screen is kept as wine-dpiDPI.png in ARTIFACTS. Then each TEST (a
 # Windows test program) runs in the same session, at that DPI.
 #   winedpi.sh PROGRAM PROBE DPI PREFIX ARTIFACTS [TEST...]
 # PREFIX is a Wine prefix of the test's own (made if need be); the DPI is set
@@ -67,8 +67,12 @@ for each in $tests; do
   sh "$winesh" run "$each" || fail "$each failed at $dpi dpi"
 done
 
-[ "$got" -eq "$dpi" ] || fail "the window is drawn at $got dpi, not $dpi"
-[ "$aware" -eq 2 ] || fail "the program is not per-monitor DPI aware (awareness $aware)"
+# Wine 8 gives every window the DPI LogPixels sets and calls it per-monitor
+# aware whatever the program's manifest says (tried with a manifest that says
+# unaware: the same figures, and no stretching). So the manifest is checked by
+# winexe_test, the awareness only shown here, and the DPI is the test's own
+# set-up taking hold.
+[ "$got" -eq "$dpi" ] || fail "Wine did not take LogPixels: the window has $got dpi, not $dpi"
 [ "$wl" -ge 0 ] && [ "$wt" -ge 0 ] && [ "$wr" -le 1920 ] && [ "$wb" -le 1080 ] ||
   fail "the work area $wl,$wt-$wr,$wb is not within the 1920 x 1080 desktop"
 [ "$l" -ge "$wl" ] && [ "$t" -ge "$wt" ] && [ "$r" -le "$wr" ] && [ "$b" -le "$wb" ] ||
@@ -92,5 +96,5 @@ strip=$((h / 20))
 blue=$(convert "$shot" -crop "${w}x${strip}+${cx}+$((cy + h - strip))" +repage \
   -fx 'b > 0.5 && b > r + 0.2 ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:)
 [ "$blue" -gt 0 ] || fail "no liquid is seen at the bottom of the area ($shot)"
-echo "winedpi: at $dpi dpi the area is $w x $h at $cx,$cy, the window $l,$t-$r,$b in the" \
+echo "winedpi: at $dpi dpi (awareness $aware) the area is $w x $h at $cx,$cy, the window $l,$t-$r,$b in the" \
   "work area $wl,$wt-$wr,$wb; $blue blue px in its lowest $strip rows"
