@@ -4,9 +4,9 @@
 // D the DPI it is drawn at (GetDpiForWindow; 0 where the system has no such
 // call), A its DPI awareness (0 unaware, 1 system, 2 per monitor; -1 where the
 // system cannot tell), the client area's size and its top-left corner, the
-// window's rectangle with its frame and its monitor's work area, in desktop px. Exits 1 if no such window
-// is shown in time. Run under Wine, in the session the window is in, by
-// winedpi.sh.
+// window's rectangle with its frame and its monitor's work area, in desktop
+// px. Exits 1 if no such window is shown in time. Run under Wine, in the
+// session the window is in, by winedpi.sh.
 #include <windows.h>
 
 #include <cstdio>
