@@ -10,6 +10,9 @@
 #include "renderer/renderer.h"
 #include "sdl/choice.h"
 #include "sdl/display.h"
+#ifdef _WIN32
+#include "sdl/dpichange.h"
+#endif
 #include "sdl/identity.h"
 #include "sdl/sdl.h"
 #include "sdl/software.h"
@@ -171,6 +174,9 @@ opened opensdl(const char* title, int w, int h, backend want, sizing how) {
                 if (win) {
                     wnd = std::make_unique<window>(win);
                     seticon(win);
+#ifdef _WIN32
+                    followdpi(win);  // sized again on a monitor of another DPI
+#endif
                 }
                 break;
             }

@@ -147,7 +147,7 @@ TEST_F(WindowsExe, ItsDetailsNameDriftwellAndTheProjectsVersion) {
     }
 }
 
-TEST_F(WindowsExe, ItsManifestNamesWindows10AndLeavesScalingToWindows) {
+TEST_F(WindowsExe, ItsManifestNamesWindows10AndMakesItPerMonitorDpiAware) {
     const fs::path manifest = dir_ / "driftwell.manifest";
     run("wrestool -x --raw --type=24 --name=1 -o " + word(manifest.string()) + " " +
         word(exe_.string()));
@@ -156,8 +156,11 @@ TEST_F(WindowsExe, ItsManifestNamesWindows10AndLeavesScalingToWindows) {
     const std::string xml = slurp(manifest);
     for (const char* want : {
              "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10, 11
-             ">false</dpiAware>",
-             ">unaware</dpiAwareness>",
+             // Per-monitor v2 first, then v1 for Windows 10 1607 and 8.1.
+             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+             "true/pm</dpiAware>",
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
              "<requestedExecutionLevel level=\"asInvoker\"",
          }) {
         EXPECT_NE(xml.find(want), std::string::npos) << "no " << want << " in\n" << xml;
