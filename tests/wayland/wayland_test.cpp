@@ -137,11 +137,14 @@ std::optional<seen> findwindow(const std::string& tree) {
     return s;
 }
 
-/// A private headless sway, run as nobody where the tests run as root (sway
-/// refuses root), with one output of 3840 x 2160 px at scale 2 and no XWayland.
-class sway {
+/// A private headless compositor, run as nobody where the tests run as root
+/// (sway refuses root): sway, with one output of 3840 x 2160 px at scale 2, no
+/// XWayland and `extra` lines of configuration; or weston, which draws no
+/// window frames for its clients.
+class compositor {
 public:
-    explicit sway(const std::string& extra = "") {
+    enum kind { sway, weston };
+    explicit compositor(kind k = sway, const std::string& extra = "") {
         char name[] = "/tmp/driftwell-wayland-XXXXXX";
         if (!mkdtemp(name)) {
             error_ = "cannot make a runtime folder";
@@ -159,29 +162,31 @@ public:
         chmod(dir_.c_str(), 0700);
         const std::string env = "env XDG_RUNTIME_DIR=" + quote(dir_.string()) +
                                 " WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 ";
-        pid_ = std::atoi(sh(as_ + env + "sway -c " + quote((dir_ / "sway.conf").string()) + " >" +
-                            quote((dir_ / "sway.log").string()) + " 2>&1 & echo $!")
-                             .c_str());
-        for (int i = 0; i < 1000 && socket_.empty() && alive(pid_); ++i) {
+        const std::string run =
+            k == sway ? "sway -c " + quote((dir_ / "sway.conf").string())
+                      : "weston --backend=headless-backend.so --socket=wayland-weston --idle-time=0";
+        pid_ = std::atoi(
+            sh(as_ + env + run + " >" + quote((dir_ / "log").string()) + " 2>&1 & echo $!").c_str());
+        bool ready = false;
+        for (int i = 0; i < 1000 && !ready && alive(pid_); ++i) {
             pause(10ms);
             for (const auto& e : fs::directory_iterator(dir_)) {
                 const std::string n = e.path().filename().string();
                 if (n.starts_with("wayland-") && !n.ends_with(".lock")) display_ = n;
                 if (n.starts_with("sway-ipc.")) ipc_ = e.path().string();
             }
-            if (!display_.empty() && !ipc_.empty() && !swaymsg("-t get_outputs").empty()) {
-                socket_ = display_;
-            }
+            ready = !display_.empty() &&
+                    (k == weston || (!ipc_.empty() && !swaymsg("-t get_outputs").empty()));
         }
-        if (socket_.empty()) error_ = "sway did not start: " + slurp(dir_ / "sway.log");
+        if (!ready) error_ = "the compositor did not start: " + slurp(dir_ / "log");
     }
-    ~sway() {
+    ~compositor() {
         end(pid_);
         std::error_code e;
         fs::remove_all(dir_, e);
     }
-    sway(const sway&) = delete;
-    sway& operator=(const sway&) = delete;
+    compositor(const compositor&) = delete;
+    compositor& operator=(const compositor&) = delete;
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -192,6 +197,8 @@ public:
         return as_ + "env XDG_RUNTIME_DIR=" + quote(dir_.string()) +
                " WAYLAND_DISPLAY=" + display_ + " SWAYSOCK=" + quote(ipc_) + " " + cmd;
     }
+    /// The compositor's socket, for WAYLAND_DISPLAY.
+    const std::string& display() const { return display_; }
     std::string swaymsg(const std::string& args) const {
         return sh(session("swaymsg " + args + " 2>/dev/null"));
     }
@@ -243,9 +250,15 @@ public:
 private:
     fs::path dir_;
     std::string as_;  ///< the prefix that runs a command as nobody, when root
-    std::string display_, ipc_, socket_;
+    std::string display_, ipc_;
     pid_t pid_ = -1;
     std::string error_;
+};
+
+/// Driftwell, started by compositor::start(), ended when the test ends.
+struct running {
+    pid_t pid = -1;
+    ~running() { end(pid); }
 };
 
 /// The window's pixels in shot s: content c of container b, at output scale 2.
@@ -301,9 +314,10 @@ protected:
 };
 
 TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlAndEscapeEndsIt) {
-    const sway s;
+    const compositor s;
     ASSERT_TRUE(s.ok()) << s.error();
-    const pid_t pid = s.start("WAYLAND_DEBUG=client");
+    const running program{s.start("WAYLAND_DEBUG=client")};
+    const pid_t pid = program.pid;
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(s.window()) << slurp(s.dir() / "driftwell.err");
     pause(500ms);  // placed, and some frames shown
@@ -348,7 +362,118 @@ TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlAndEscapeEndsIt) {
     ASSERT_TRUE(installed("wtype"));
     sh(s.session("wtype -s 800 -P Escape -s 800 -p Escape"));
     EXPECT_EQ(s.status(), 0) << slurp(s.dir() / "driftwell.err").substr(0, 2000);
-    end(pid);
+}
+
+TEST_F(Wayland, PoursUnderThePointerAtOutputScaleTwo) {
+    const compositor s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    const running program{s.start()};
+    ASSERT_TRUE(s.window()) << slurp(s.dir() / "driftwell.err");
+    pause(500ms);
+    const std::optional<seen> win = s.window();
+    ASSERT_TRUE(win);
+
+    // The headless seat has no pointer: the tests' virtual one, put over world
+    // px (300, 200), the left button held while the picture is taken.
+    const int wx = 300, wy = 200;
+    FILE* pointer = popen(s.session(quote(DRIFTWELL_VPOINTER) + " >/dev/null").c_str(), "w");
+    ASSERT_TRUE(pointer);
+    const int lx = win->box.x + win->content.x + wx, ly = win->box.y + win->content.y + wy;
+    std::fprintf(pointer, "at %d %d 1920 1080\n", lx, ly);
+    std::fflush(pointer);
+    pause(300ms);
+    std::fputs("down\n", pointer);
+    std::fflush(pointer);
+    pause(1500ms);
+    const std::optional<shot> full = s.grab();
+    std::fputs("up\n", pointer);
+    pclose(pointer);
+    ASSERT_TRUE(full);
+    const shot w = crop(*full, *win);
+    keep(w, "pour.ppm");
+
+    // The particles, below the counters: blue, in a column under the pointer
+    // (each falls from where it was poured; a second's worth has not spread).
+    long blue = 0, sumx = 0;
+    int blocky = 0;
+    for (int y = 40; y < worldh; ++y) {
+        for (int x = 0; x < worldw; ++x) {
+            const std::uint32_t p = w.at(2 * x, 2 * y);
+            // The compositor draws its cursor over the window, at the output's px.
+            const bool cursor = x >= wx - 2 && x < wx + 32 && y >= wy - 2 && y < wy + 32;
+            blocky += !cursor && (p != w.at(2 * x + 1, 2 * y) || p != w.at(2 * x, 2 * y + 1) ||
+                                  p != w.at(2 * x + 1, 2 * y + 1));
+            if ((p & 0xff) > 64) {
+                ++blue;
+                sumx += x;
+            }
+        }
+    }
+    ASSERT_GT(blue, 500) << "nothing poured";
+    EXPECT_NEAR(static_cast<double>(sumx) / static_cast<double>(blue), wx, 30);
+    // Blended sprites too are drawn as 2 x 2 blocks, not stretched.
+    EXPECT_EQ(blocky, 0);
+}
+
+TEST_F(Wayland, InATileThePictureIsLetterboxedNotCropped) {
+    // Sway tiles every window that does not ask to float; this one is told to.
+    const compositor s(compositor::sway,
+                       std::string("for_window [app_id=\"") + appid + "\"] floating disable\n");
+    ASSERT_TRUE(s.ok()) << s.error();
+    const running program{s.start()};
+    ASSERT_TRUE(s.window()) << slurp(s.dir() / "driftwell.err");
+    pause(700ms);
+    const std::optional<seen> win = s.window();
+    ASSERT_TRUE(win);
+    EXPECT_FALSE(win->floating);
+    // The tile: the output's 1920 x 1080 less the title bar and borders, wider
+    // than 4:3.
+    ASSERT_GT(win->content.w * worldh, win->content.h * worldw);
+    const std::optional<shot> full = s.grab();
+    ASSERT_TRUE(full);
+    const shot w = crop(*full, *win);
+    keep(w, "tiled.ppm");
+
+    // What the tile must show: the first picture scaled into it whole,
+    // centred, black bars at the sides.
+    const viewport v(w.w, w.h);
+    EXPECT_GT(v.x, 0);
+    EXPECT_EQ(v.h, w.h);
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(w.w) * w.h);
+    const std::vector<std::uint32_t> first = firstpicture();
+    scaler(v).drawall(first.data(), worldw, want.data(), w.w);
+    // All of it above the frame time's row, and the bars everywhere.
+    const int top = v.y + timerow * v.h / worldh;
+    int wrong = 0;
+    for (int y = 0; y < w.h; ++y) {
+        for (int x = 0; x < w.w; ++x) {
+            const bool bar = x < v.x || x >= v.x + v.w || y < v.y || y >= v.y + v.h;
+            if (y >= top && !bar) continue;
+            wrong += w.at(x, y) != (want[static_cast<std::size_t>(y) * w.w + x] & 0xffffffu);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the tile is not the picture letterboxed";
+}
+
+TEST(WaylandChoice, UnderACompositorThatDrawsNoFramesItOpensOnX11) {
+    if (!installed("weston") || xvfb::program().empty() || !installed("xdotool")) {
+        GTEST_SKIP() << "weston, Xvfb or xdotool is not installed (tools/deps test installs them)";
+    }
+    const xvfb x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    const compositor w(compositor::weston);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const running program{w.start("DISPLAY=" + x.display())};
+    ASSERT_GT(program.pid, 0);
+    std::string found;
+    for (int i = 0; i < 100 && found.empty(); ++i) {
+        found = sh("DISPLAY=" + x.display() + " xdotool search --class " + quote(appid) +
+                   " 2>/dev/null");
+        if (found.empty()) pause(100ms);
+    }
+    EXPECT_FALSE(found.empty()) << "no X11 window; the program said: "
+                                << slurp(w.dir() / "driftwell.err");
+    EXPECT_TRUE(alive(program.pid));
 }
 
 }  // namespace
