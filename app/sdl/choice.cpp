@@ -134,17 +134,20 @@ windowingchoice choosewindowing(const windowingfacts& f) {
         return c;
     }
     if (!driver.empty()) {
-        c.why = "SDL's Wayland window, named by SDL_VIDEODRIVER: the compositor draws no frames "
-                "(no xdg-decoration), so SDL draws its own";
+        c.why =
+            "SDL's Wayland window, named by SDL_VIDEODRIVER: the compositor draws no frames "
+            "(no xdg-decoration), so SDL draws its own";
         return c;
     }
     if (f.display.empty()) {
-        c.why = "SDL's window: the Wayland compositor draws no frames (no xdg-decoration) or "
-                "did not answer, and there is no X server (DISPLAY is not set)";
+        c.why =
+            "SDL's window: the Wayland compositor draws no frames (no xdg-decoration) or "
+            "did not answer, and there is no X server (DISPLAY is not set)";
         return c;
     }
     c.sdldriver = "x11";
-    c.why = "SDL's X11 window: the Wayland compositor draws no frames (no xdg-decoration) or "
-            "did not answer";
+    c.why =
+        "SDL's X11 window: the Wayland compositor draws no frames (no xdg-decoration) or "
+        "did not answer";
     return c;
 }

@@ -16,10 +16,10 @@ const xdg_wm_base_listener shelllistener = {
 
 const wl_output_listener outputlistener = {
     [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-       const char*, const char*, std::int32_t) {},                                  // geometry
+       const char*, const char*, std::int32_t) {},                                      // geometry
     [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},  // mode
-    [](void*, wl_output*) {},                                                       // done
-    [](void* data, wl_output*, std::int32_t factor) {                               // scale
+    [](void*, wl_output*) {},                                                           // done
+    [](void* data, wl_output*, std::int32_t factor) {                                   // scale
         static_cast<output*>(data)->scale = std::max(1, static_cast<int>(factor));
     },
     [](void*, wl_output*, const char*) {},  // name, from version 4
@@ -61,7 +61,8 @@ void client::global(void* data, wl_registry* r, std::uint32_t name, const char* 
     const std::string_view i = iface;
     if (i == wl_compositor_interface.name) {
         // 4: damage given in buffer px.
-        if (version >= 4) c->compositor_ = bind<wl_compositor>(r, name, &wl_compositor_interface, version, 4);
+        if (version >= 4)
+            c->compositor_ = bind<wl_compositor>(r, name, &wl_compositor_interface, version, 4);
     } else if (i == wl_shm_interface.name) {
         c->shm_ = bind<wl_shm>(r, name, &wl_shm_interface, version, 1);
     } else if (i == xdg_wm_base_interface.name) {
@@ -72,8 +73,10 @@ void client::global(void* data, wl_registry* r, std::uint32_t name, const char* 
             r, name, &zxdg_decoration_manager_v1_interface, version, 1);
     } else if (i == wl_seat_interface.name && !c->seat_) {
         c->seat_ = bind<wl_seat>(r, name, &wl_seat_interface, version, 5);
-    } else if (i == wl_output_interface.name && version >= 2 && c->outputs_.size() < c->outputs_.capacity()) {
-        c->outputs_.push_back({bind<wl_output>(r, name, &wl_output_interface, version, 2), name, 1});
+    } else if (i == wl_output_interface.name && version >= 2 &&
+               c->outputs_.size() < c->outputs_.capacity()) {
+        c->outputs_.push_back(
+            {bind<wl_output>(r, name, &wl_output_interface, version, 2), name, 1});
         wl_output_add_listener(c->outputs_.back().wl, &outputlistener, &c->outputs_.back());
     }
 }
@@ -104,11 +107,11 @@ client::~client() {
 }
 
 bool client::serverframes(std::string& why) const {
-    const char* missing = !compositor_   ? "wl_compositor version 4"
-                          : !shm_        ? "wl_shm"
-                          : !shell_      ? "xdg_wm_base"
+    const char* missing = !compositor_    ? "wl_compositor version 4"
+                          : !shm_         ? "wl_shm"
+                          : !shell_       ? "xdg_wm_base"
                           : !decorations_ ? "zxdg_decoration_manager_v1"
-                                         : nullptr;
+                                          : nullptr;
     if (missing) why = std::string("the Wayland compositor offers no ") + missing;
     return !missing;
 }

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "sdl/choice.h"
 #include "images/icon.h"
+#include "sdl/choice.h"
 #include "wayland/client.h"
-#include "wayland/shmcanvas.h"
 #include "wayland/room.h"
+#include "wayland/shmcanvas.h"
 #include "wayland/wayland.h"
 
 std::optional<opened> openwayland(const char* title, int w, int h) {

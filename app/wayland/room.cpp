@@ -107,8 +107,7 @@ room::~room() {
     wl_display_flush(c_->display());
 }
 
-void room::toplevelconfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h,
-                             wl_array*) {
+void room::toplevelconfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
     self(data)->pendw_ = std::max(0, static_cast<int>(w));
     self(data)->pendh_ = std::max(0, static_cast<int>(h));
 }
@@ -151,18 +150,23 @@ void room::seatcaps(void* data, wl_seat* s, std::uint32_t caps) {
     const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
     if (pointer && !r.pointer_) {
         static const wl_pointer_listener pointerlistener = {
-            .enter = [](void* d, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x,
-                        wl_fixed_t y) { self(d)->pointerat(wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+            .enter =
+                [](void* d, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+                    self(d)->pointerat(wl_fixed_to_double(x), wl_fixed_to_double(y));
+                },
             // With no button held the position keeps its last value.
             .leave = ignore<wl_pointer*, std::uint32_t, wl_surface*>,
             // While a button is held the compositor keeps sending motion from
             // outside the window (an implicit grab), as a captured mouse.
-            .motion = [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x,
-                         wl_fixed_t y) { self(d)->pointerat(wl_fixed_to_double(x), wl_fixed_to_double(y)); },
-            .button = [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t b,
-                         std::uint32_t state) {
-                self(d)->in_.button(buttonofevdev(b), state == WL_POINTER_BUTTON_STATE_PRESSED);
-            },
+            .motion =
+                [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+                    self(d)->pointerat(wl_fixed_to_double(x), wl_fixed_to_double(y));
+                },
+            .button =
+                [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t b,
+                   std::uint32_t state) {
+                    self(d)->in_.button(buttonofevdev(b), state == WL_POINTER_BUTTON_STATE_PRESSED);
+                },
             .axis = ignore<wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t>,
             .frame = ignore<wl_pointer*>,
             .axis_source = ignore<wl_pointer*, std::uint32_t>,
@@ -179,20 +183,21 @@ void room::seatcaps(void* data, wl_seat* s, std::uint32_t caps) {
     if (keyboard && !r.keyboard_) {
         static const wl_keyboard_listener keyboardlistener = {
             // Keys are read by position; the layout's keymap is not needed.
-            .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) {
-                close(fd);
-            },
+            .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd,
+                         std::uint32_t) { close(fd); },
             // Gaining or losing the focus releases every key and button, as
             // the SDL window does; keys already held on entering count as up.
             .enter = [](void* d, wl_keyboard*, std::uint32_t, wl_surface*,
                         wl_array*) { self(d)->in_.focus(); },
-            .leave = [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { self(d)->in_.focus(); },
-            .key = [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
-                      std::uint32_t state) {
-                if (const int vk = vkeyofevdev(key)) {
-                    self(d)->in_.key(vk, state == WL_KEYBOARD_KEY_STATE_PRESSED, false);
-                }
-            },
+            .leave = [](void* d, wl_keyboard*, std::uint32_t,
+                        wl_surface*) { self(d)->in_.focus(); },
+            .key =
+                [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                   std::uint32_t state) {
+                    if (const int vk = vkeyofevdev(key)) {
+                        self(d)->in_.key(vk, state == WL_KEYBOARD_KEY_STATE_PRESSED, false);
+                    }
+                },
             .modifiers = ignore<wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
                                 std::uint32_t, std::uint32_t>,
             // The compositor repeats nothing itself: a held key stays down.

@@ -102,8 +102,8 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
 
-    const int askw_, askh_;  ///< the size asked for, surface px
-    int w_, h_;              ///< the size given, surface px
+    const int askw_, askh_;      ///< the size asked for, surface px
+    int w_, h_;                  ///< the size given, surface px
     int pendw_ = 0, pendh_ = 0;  ///< from the last toplevel configure; 0: ours to choose
     int scale_ = 1;
     std::vector<wl_output*> on_;  ///< the outputs the window is shown on

@@ -25,13 +25,13 @@ const wl_message managerrequests[] = {
     {"create_virtual_pointer", "?on", createtypes},
     {"destroy", "", nulltypes},
 };
-const wl_interface manager_interface = {"zwlr_virtual_pointer_manager_v1", 1, 2, managerrequests,
-                                        0, nullptr};
+const wl_interface manager_interface = {
+    "zwlr_virtual_pointer_manager_v1", 1, 2, managerrequests, 0, nullptr};
 const wl_message pointerrequests[] = {
-    {"motion", "uff", nulltypes},      {"motion_absolute", "uuuuu", nulltypes},
-    {"button", "uuu", nulltypes},      {"axis", "uuf", nulltypes},
-    {"frame", "", nulltypes},          {"axis_source", "u", nulltypes},
-    {"axis_stop", "uu", nulltypes},    {"axis_discrete", "uufi", nulltypes},
+    {"motion", "uff", nulltypes},   {"motion_absolute", "uuuuu", nulltypes},
+    {"button", "uuu", nulltypes},   {"axis", "uuf", nulltypes},
+    {"frame", "", nulltypes},       {"axis_source", "u", nulltypes},
+    {"axis_stop", "uu", nulltypes}, {"axis_discrete", "uufi", nulltypes},
     {"destroy", "", nulltypes},
 };
 enum : std::uint32_t { absolute = 1, button = 2, frame = 4, destroy = 8 };
@@ -54,8 +54,8 @@ std::uint32_t now() {
 
 }  // namespace
 
-const wl_interface vpointer_interface = {"zwlr_virtual_pointer_v1", 1, 9, pointerrequests, 0,
-                                         nullptr};
+const wl_interface vpointer_interface = {"zwlr_virtual_pointer_v1", 1, 9,
+                                         pointerrequests,           0, nullptr};
 
 int main() {
     wl_display* d = wl_display_connect(nullptr);

@@ -1,10 +1,6 @@
 // Driftwell as a Wayland client under sway's headless back end: sharp at output
 // scale 2, letterboxed in a tile, no OpenGL loaded, pouring under a (virtual)
 // pointer, ended by Escape; and on X11 under a compositor that draws no frames.
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,78 +13,20 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "scaler/scaler.h"
+#include "tests/wayland/compositor.h"
 #include "tests/window/xvfb.h"
 #include "view/viewport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* appid = "org.driftwell.Driftwell";
+constexpr const char* appid = driftwellid;
 constexpr int worldw = 1024, worldh = 768;
-
-void pause(std::chrono::milliseconds ms) {
-    std::this_thread::sleep_for(ms);
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool alive(pid_t pid) {
-    return pid > 0 && kill(pid, 0) == 0 && fs::exists("/proc/" + std::to_string(pid) + "/status") &&
-           slurp("/proc/" + std::to_string(pid) + "/status").find("State:\tZ") == std::string::npos;
-}
-
-/// Ends a process that is not our child (started through a shell), and waits
-/// until it has gone.
-void end(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300 && alive(pid); ++i) pause(10ms);
-    if (alive(pid)) kill(pid, SIGKILL);
-}
-
-/// A picture read from a binary PPM (grim -t ppm): 0xRRGGBB pixels.
-struct shot {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
-};
-
-std::optional<shot> readppm(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, most = 0;
-    if (!(in >> magic >> w >> h >> most) || magic != "P6" || most != 255 || w <= 0 || h <= 0) {
-        return std::nullopt;
-    }
-    in.get();
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
-    if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) {
-        return std::nullopt;
-    }
-    shot s{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
-    for (std::size_t i = 0; i < s.px.size(); ++i) {
-        s.px[i] = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    }
-    return s;
-}
 
 /// Keeps picture s as a PPM file in the tests' artifacts folder, to look at.
 void keep(const shot& s, const std::string& name) {
@@ -101,165 +39,6 @@ void keep(const shot& s, const std::string& name) {
         out.write(rgb, 3);
     }
 }
-
-/// A rectangle from sway's tree: {"x": .., "y": .., "width": .., "height": ..}.
-struct rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-/// The number after `"key": ` in text, from `from` on.
-int number(const std::string& text, const std::string& key, std::size_t from) {
-    const std::size_t at = text.find("\"" + key + "\": ", from);
-    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 4);
-}
-
-/// What sway's tree says of Driftwell's window: where it is, its content, and
-/// whether it floats. Nothing while it has no window.
-struct seen {
-    rect box;      ///< the container, frame included, compositor px
-    rect content;  ///< the window's own pixels, within the container
-    bool floating = false;
-};
-
-std::optional<seen> findwindow(const std::string& tree) {
-    const std::size_t app = tree.find("\"app_id\": \"" + std::string(appid) + "\"");
-    if (app == std::string::npos) return std::nullopt;
-    // The view's keys come before its app_id, and its node list is empty.
-    const auto last = [&](const std::string& key) { return tree.rfind("\"" + key + "\": ", app); };
-    const auto box = [&](const std::string& key) {
-        const std::size_t at = last(key);
-        return rect{number(tree, "x", at), number(tree, "y", at), number(tree, "width", at),
-                    number(tree, "height", at)};
-    };
-    seen s{box("rect"), box("window_rect"), false};
-    const std::string floating = "\"type\": \"floating_con\"";
-    s.floating = tree.compare(last("type"), floating.size(), floating) == 0;
-    return s;
-}
-
-/// A private headless compositor, run as nobody where the tests run as root
-/// (sway refuses root): sway, with one output of 3840 x 2160 px at scale 2, no
-/// XWayland and `extra` lines of configuration; or weston, which draws no
-/// window frames for its clients.
-class compositor {
-public:
-    enum kind { sway, weston };
-    explicit compositor(kind k = sway, const std::string& extra = "") {
-        char name[] = "/tmp/driftwell-wayland-XXXXXX";
-        if (!mkdtemp(name)) {
-            error_ = "cannot make a runtime folder";
-            return;
-        }
-        dir_ = name;
-        std::ofstream(dir_ / "sway.conf") << "output HEADLESS-1 resolution 3840x2160 scale 2\n"
-                                          << "xwayland disable\n"
-                                          << extra;
-        if (geteuid() == 0) {
-            // The compositor's user owns its runtime folder, as logind makes it.
-            sh("chown -R nobody:nogroup " + quote(dir_.string()));
-            as_ = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
-        }
-        chmod(dir_.c_str(), 0700);
-        const std::string env = "env XDG_RUNTIME_DIR=" + quote(dir_.string()) +
-                                " WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 ";
-        const std::string run =
-            k == sway ? "sway -c " + quote((dir_ / "sway.conf").string())
-                      : "weston --backend=headless-backend.so --socket=wayland-weston --idle-time=0";
-        pid_ = std::atoi(
-            sh(as_ + env + run + " >" + quote((dir_ / "log").string()) + " 2>&1 & echo $!").c_str());
-        bool ready = false;
-        for (int i = 0; i < 1000 && !ready && alive(pid_); ++i) {
-            pause(10ms);
-            for (const auto& e : fs::directory_iterator(dir_)) {
-                const std::string n = e.path().filename().string();
-                if (n.starts_with("wayland-") && !n.ends_with(".lock")) display_ = n;
-                if (n.starts_with("sway-ipc.")) ipc_ = e.path().string();
-            }
-            ready = !display_.empty() &&
-                    (k == weston || (!ipc_.empty() && !swaymsg("-t get_outputs").empty()));
-        }
-        if (!ready) error_ = "the compositor did not start: " + slurp(dir_ / "log");
-    }
-    ~compositor() {
-        end(pid_);
-        std::error_code e;
-        fs::remove_all(dir_, e);
-    }
-    compositor(const compositor&) = delete;
-    compositor& operator=(const compositor&) = delete;
-
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-    const fs::path& dir() const { return dir_; }
-
-    /// A command line run as the compositor's user in its session.
-    std::string session(const std::string& cmd) const {
-        return as_ + "env XDG_RUNTIME_DIR=" + quote(dir_.string()) +
-               " WAYLAND_DISPLAY=" + display_ + " SWAYSOCK=" + quote(ipc_) + " " + cmd;
-    }
-    /// The compositor's socket, for WAYLAND_DISPLAY.
-    const std::string& display() const { return display_; }
-    std::string swaymsg(const std::string& args) const {
-        return sh(session("swaymsg " + args + " 2>/dev/null"));
-    }
-    /// The whole output, px.
-    std::optional<shot> grab() const {
-        const fs::path p = dir_ / "shot.ppm";
-        fs::remove(p);
-        sh(session("grim -t ppm " + quote(p.string())));
-        return readppm(p);
-    }
-
-    /// Starts Driftwell in the session with `env` (NAME=value ...); its pid, its
-    /// standard error in dir()/driftwell.err and, once it ends, its exit
-    /// status in dir()/driftwell.status.
-    pid_t start(const std::string& env = "") const {
-        const fs::path pidfile = dir_ / "driftwell.pid";
-        fs::remove(pidfile);
-        fs::remove(dir_ / "driftwell.status");
-        const std::string run = std::string(quote(DRIFTWELL_PROGRAM)) + " >/dev/null 2>" +
-                                quote((dir_ / "driftwell.err").string()) + " & echo $! >" +
-                                quote(pidfile.string()) + "; wait $!; echo $? >" +
-                                quote((dir_ / "driftwell.status").string());
-        sh(session(env + " sh -c " + quote(run)) + " >/dev/null 2>&1 &");
-        for (int i = 0; i < 500; ++i) {
-            const std::string text = slurp(pidfile);
-            if (!text.empty() && text.back() == '\n') return std::atoi(text.c_str());
-            pause(10ms);
-        }
-        return -1;
-    }
-    /// Driftwell's window once it is shown (at most ~10 s).
-    std::optional<seen> window() const {
-        for (int i = 0; i < 200; ++i) {
-            if (auto s = findwindow(swaymsg("-t get_tree"))) return s;
-            pause(50ms);
-        }
-        return std::nullopt;
-    }
-    /// Driftwell's exit status once it has ended (at most ~10 s); -1 if it has not.
-    int status() const {
-        for (int i = 0; i < 1000; ++i) {
-            const std::string text = slurp(dir_ / "driftwell.status");
-            if (!text.empty() && text.back() == '\n') return std::atoi(text.c_str());
-            pause(10ms);
-        }
-        return -1;
-    }
-
-private:
-    fs::path dir_;
-    std::string as_;  ///< the prefix that runs a command as nobody, when root
-    std::string display_, ipc_;
-    pid_t pid_ = -1;
-    std::string error_;
-};
-
-/// Driftwell, started by compositor::start(), ended when the test ends.
-struct running {
-    pid_t pid = -1;
-    ~running() { end(pid); }
-};
 
 /// The window's pixels in shot s: content c of container b, at output scale 2.
 shot crop(const shot& s, const seen& win) {
@@ -296,8 +75,8 @@ std::string glmapped(pid_t pid) {
     std::istringstream maps(slurp("/proc/" + std::to_string(pid) + "/maps"));
     std::string found;
     for (std::string line; std::getline(maps, line);) {
-        for (const char* lib : {"libGL", "libEGL", "libOpenGL", "llvmpipe", "swrast", "_dri.so",
-                                "libgallium"}) {
+        for (const char* lib :
+             {"libGL", "libEGL", "libOpenGL", "llvmpipe", "swrast", "_dri.so", "libgallium"}) {
             if (line.find(lib) != std::string::npos) found += line + "\n";
         }
     }
@@ -308,7 +87,8 @@ class Wayland : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!installed("sway") || !installed("grim") || !installed("swaymsg")) {
-            GTEST_SKIP() << "sway, swaymsg or grim is not installed (tools/deps test installs them)";
+            GTEST_SKIP()
+                << "sway, swaymsg or grim is not installed (tools/deps test installs them)";
         }
     }
 };
@@ -316,7 +96,7 @@ protected:
 TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlAndEscapeEndsIt) {
     const compositor s;
     ASSERT_TRUE(s.ok()) << s.error();
-    const running program{s.start("WAYLAND_DEBUG=client")};
+    const running program{s.start(DRIFTWELL_PROGRAM, "WAYLAND_DEBUG=client")};
     const pid_t pid = program.pid;
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(s.window()) << slurp(s.dir() / "driftwell.err");
@@ -367,7 +147,7 @@ TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlAndEscapeEndsIt) {
 TEST_F(Wayland, PoursUnderThePointerAtOutputScaleTwo) {
     const compositor s;
     ASSERT_TRUE(s.ok()) << s.error();
-    const running program{s.start()};
+    const running program{s.start(DRIFTWELL_PROGRAM)};
     ASSERT_TRUE(s.window()) << slurp(s.dir() / "driftwell.err");
     pause(500ms);
     const std::optional<seen> win = s.window();
@@ -420,7 +200,7 @@ TEST_F(Wayland, InATileThePictureIsLetterboxedNotCropped) {
     const compositor s(compositor::sway,
                        std::string("for_window [app_id=\"") + appid + "\"] floating disable\n");
     ASSERT_TRUE(s.ok()) << s.error();
-    const running program{s.start()};
+    const running program{s.start(DRIFTWELL_PROGRAM)};
     ASSERT_TRUE(s.window()) << slurp(s.dir() / "driftwell.err");
     pause(700ms);
     const std::optional<seen> win = s.window();
@@ -463,7 +243,7 @@ TEST(WaylandChoice, UnderACompositorThatDrawsNoFramesItOpensOnX11) {
     ASSERT_TRUE(x.ok()) << x.error();
     const compositor w(compositor::weston);
     ASSERT_TRUE(w.ok()) << w.error();
-    const running program{w.start("DISPLAY=" + x.display())};
+    const running program{w.start(DRIFTWELL_PROGRAM, "DISPLAY=" + x.display())};
     ASSERT_GT(program.pid, 0);
     std::string found;
     for (int i = 0; i < 100 && found.empty(); ++i) {
