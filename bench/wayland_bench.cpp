@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wayland_bench: %s\n", s.error().c_str());
         return 77;
     }
+    // Copied, where need be, before any launch is timed.
+    program = s.reachable(program);
     std::vector<double> launch, firstrss, rss, threads, cpu;
     for (int r = 0; r < runs; ++r) {
         // Told of the next window event, the map of Driftwell's window, from

@@ -18,8 +18,11 @@ const wl_output_listener outputlistener = {
     [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
        const char*, const char*, std::int32_t) {},                                      // geometry
     [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},  // mode
-    [](void*, wl_output*) {},                                                           // done
-    [](void* data, wl_output*, std::int32_t factor) {                                   // scale
+    [](void* data, wl_output*) {                                                        // done
+        const client* c = static_cast<output*>(data)->owner;
+        if (c->outputchanged) c->outputchanged();
+    },
+    [](void* data, wl_output*, std::int32_t factor) {  // scale
         static_cast<output*>(data)->scale = std::max(1, static_cast<int>(factor));
     },
     [](void*, wl_output*, const char*) {},  // name, from version 4
@@ -76,7 +79,7 @@ void client::global(void* data, wl_registry* r, std::uint32_t name, const char* 
     } else if (i == wl_output_interface.name && version >= 2 &&
                c->outputs_.size() < c->outputs_.capacity()) {
         c->outputs_.push_back(
-            {bind<wl_output>(r, name, &wl_output_interface, version, 2), name, 1});
+            {bind<wl_output>(r, name, &wl_output_interface, version, 2), name, 1, c});
         wl_output_add_listener(c->outputs_.back().wl, &outputlistener, &c->outputs_.back());
     }
 }

@@ -6,10 +6,12 @@
 
 #include <wayland-client.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class client;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 
@@ -17,6 +19,7 @@ struct output {
     wl_output* wl = nullptr;
     std::uint32_t name = 0;  ///< the global's name
     int scale = 1;           ///< buffer px per surface px the compositor asks for
+    client* owner = nullptr;
 };
 
 class client {
@@ -44,6 +47,8 @@ public:
     int scaleof(const wl_output* o) const;
     /// The largest scale of any output: a window's before it is shown on one.
     int largestscale() const;
+    /// Called when an output has told all that changed of it (its scale, say).
+    std::function<void()> outputchanged;
 
 private:
     client() = default;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,14 +32,17 @@ std::optional<opened> openwayland(const char* title, int w, int h) {
         if (!wc.sdldriver.empty()) setenv("SDL_VIDEODRIVER", wc.sdldriver.c_str(), 0);
         return std::nullopt;
     }
+    std::string why;
+    std::unique_ptr<room> r = room::open(std::move(c), title, appid, w, h, why);
+    if (!r) {
+        // SDL's window, on X11 where there is one, is better than none.
+        std::fprintf(stderr, "driftwell: cannot open the Wayland window: %s; opening SDL's\n",
+                     why.c_str());
+        if (!f.display.empty()) setenv("SDL_VIDEODRIVER", "x11", 0);
+        return std::nullopt;
+    }
     opened out;
     out.why = wc.why;
-    std::string why;
-    std::unique_ptr<room> r = c ? room::open(std::move(c), title, appid, w, h, why) : nullptr;
-    if (!r) {
-        out.why = "cannot open the Wayland window: " + why;
-        return out;
-    }
     auto p = std::make_unique<shmcanvas>(*r);
     p->cls();
     p->present();

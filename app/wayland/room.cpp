@@ -46,6 +46,8 @@ std::unique_ptr<room> room::open(std::unique_ptr<client> c, const char* title, c
             },
     };
     wl_surface_add_listener(r->surface_, &surfacelistener, r.get());
+    // An output's scale may change while the window is on it.
+    cl.outputchanged = [rp = r.get()] { rp->checkscale(); };
     r->xdgsurface_ = xdg_wm_base_get_xdg_surface(cl.shell(), r->surface_);
     static const xdg_surface_listener xdgsurfacelistener = {.configure = configure};
     xdg_surface_add_listener(r->xdgsurface_, &xdgsurfacelistener, r.get());
@@ -97,6 +99,7 @@ room::room(std::unique_ptr<client> c, int w, int h)
       view_(w * scale_, h * scale_) {}
 
 room::~room() {
+    c_->outputchanged = nullptr;
     for (buffer& b : buffers_) dropbuffer(b);
     if (pointer_) wl_pointer_destroy(pointer_);
     if (keyboard_) wl_keyboard_destroy(keyboard_);

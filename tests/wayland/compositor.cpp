@@ -143,11 +143,26 @@ std::optional<shot> compositor::grab() const {
     return readppm(p);
 }
 
+std::string compositor::reachable(const std::string& program) const {
+    const fs::path from(program);
+    const fs::path to = dir_ / "programs" / from.filename();
+    if (as_.empty() || from == to) return program;
+    std::error_code e;
+    fs::create_directories(to.parent_path(), e);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, e);
+    if (fs::exists(from.parent_path() / "blob.bmp")) {
+        fs::copy_file(from.parent_path() / "blob.bmp", to.parent_path() / "blob.bmp",
+                      fs::copy_options::overwrite_existing, e);
+    }
+    sh("chown -R nobody:nogroup " + quote(to.parent_path().string()));
+    return to.string();
+}
+
 pid_t compositor::start(const std::string& program, const std::string& env) const {
     const fs::path pidfile = dir_ / "driftwell.pid";
     fs::remove(pidfile);
     fs::remove(dir_ / "driftwell.status");
-    const std::string run = quote(program) + " >/dev/null 2>" +
+    const std::string run = quote(reachable(program)) + " >/dev/null 2>" +
                             quote((dir_ / "driftwell.err").string()) + " & echo $! >" +
                             quote(pidfile.string()) + "; wait $!; echo $? >" +
                             quote((dir_ / "driftwell.status").string());

@@ -77,7 +77,12 @@ public:
     /// The whole output, px (grim).
     std::optional<shot> grab() const;
 
-    /// Starts `program` in the session, with `env` (NAME=value ...) before it;
+    /// `program` where the compositor's user may run it: where the caller is
+    /// root, a copy in dir() (with the sprite, blob.bmp, when it lies beside
+    /// it), as the build may lie in a folder that only root may enter. A path
+    /// it gave is given back as it is.
+    std::string reachable(const std::string& program) const;
+    /// Starts `program` (made reachable()) in the session, with `env` (NAME=value ...) before it;
     /// its pid, its standard error in dir()/driftwell.err and, once it ends,
     /// its exit status in dir()/driftwell.status. -1 if it did not start.
     pid_t start(const std::string& program, const std::string& env = "") const;

@@ -156,7 +156,8 @@ TEST_F(Wayland, PoursUnderThePointerAtOutputScaleTwo) {
     // The headless seat has no pointer: the tests' virtual one, put over world
     // px (300, 200), the left button held while the picture is taken.
     const int wx = 300, wy = 200;
-    FILE* pointer = popen(s.session(quote(DRIFTWELL_VPOINTER) + " >/dev/null").c_str(), "w");
+    FILE* pointer =
+        popen(s.session(quote(s.reachable(DRIFTWELL_VPOINTER)) + " >/dev/null").c_str(), "w");
     ASSERT_TRUE(pointer);
     const int lx = win->box.x + win->content.x + wx, ly = win->box.y + win->content.y + wy;
     std::fprintf(pointer, "at %d %d 1920 1080\n", lx, ly);
