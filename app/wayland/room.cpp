@@ -110,9 +110,32 @@ room::~room() {
     wl_display_flush(c_->display());
 }
 
-void room::toplevelconfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-    self(data)->pendw_ = std::max(0, static_cast<int>(w));
-    self(data)->pendh_ = std::max(0, static_cast<int>(h));
+void room::toplevelconfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h,
+                             wl_array* states) {
+    room& r = *self(data);
+    r.pendw_ = std::max(0, static_cast<int>(w));
+    r.pendh_ = std::max(0, static_cast<int>(h));
+    r.fullscreen_ = false;
+    const auto* s = static_cast<const std::uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof *s; ++i) {
+        r.fullscreen_ = r.fullscreen_ || s[i] == XDG_TOPLEVEL_STATE_FULLSCREEN;
+    }
+}
+
+void room::keyed(int vk, bool down) {
+    // F11, or Enter with Alt held, asks for fullscreen on the window's output,
+    // or back to the window; the compositor's configure then gives the size,
+    // which the picture fits, letterboxed. A press only: Wayland sends no
+    // repeats (clients make their own), and a key already down is not pressed.
+    constexpr int f11 = 122, enter = 13, alt = 18;
+    if (down && !in_.keydown(vk) && (vk == f11 || (vk == enter && in_.keydown(alt)))) {
+        if (fullscreen_) {
+            xdg_toplevel_unset_fullscreen(toplevel_);
+        } else {
+            xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+        }
+    }
+    in_.key(vk, down, false);
 }
 
 void room::configure(void* data, xdg_surface* s, std::uint32_t serial) {
@@ -198,7 +221,7 @@ void room::seatcaps(void* data, wl_seat* s, std::uint32_t caps) {
                 [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                    std::uint32_t state) {
                     if (const int vk = vkeyofevdev(key)) {
-                        self(d)->in_.key(vk, state == WL_KEYBOARD_KEY_STATE_PRESSED, false);
+                        self(d)->keyed(vk, state == WL_KEYBOARD_KEY_STATE_PRESSED);
                     }
                 },
             .modifiers = ignore<wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,

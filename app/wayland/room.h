@@ -1,7 +1,8 @@
 // Driftwell's window as a Wayland client of its own: an xdg-shell toplevel
 // with a frame the compositor draws (xdg-decoration), shown in shared-memory
-// buffers of the window's size times the output's scale; and, as the
-// platform's devices, the seat's keyboard and pointer and a steady clock.
+// buffers of the window's size times the output's scale, fullscreen on F11 or
+// Alt+Enter; and, as the platform's devices, the seat's keyboard and pointer
+// and a steady clock.
 // What draws in it is wayland/shmcanvas.h.
 #pragma once
 
@@ -64,7 +65,6 @@ public:
     /// Shows b, whose window px `damage` changed, and holds it until the
     /// compositor releases it. Never waits for the compositor.
     void show(buffer& b, const std::vector<region>& damage);
-    std::vector<buffer>& buffers() { return buffers_; }
 
     bool keydown(int vk) override;
     bool mousedown(int button) override;
@@ -87,6 +87,8 @@ private:
     void pointerat(double sx, double sy);
     void checkscale();
     void poll();
+    /// A key pressed or released, by its virtual-key code.
+    void keyed(int vk, bool down);
 
     // The listeners, as plain functions for the C protocol code.
     static void configure(void* data, xdg_surface* s, std::uint32_t serial);
@@ -108,6 +110,7 @@ private:
     int scale_ = 1;
     std::vector<wl_output*> on_;  ///< the outputs the window is shown on
     bool configured_ = false;
+    bool fullscreen_ = false;  ///< as the compositor's last configure says
     viewport view_;
     std::vector<buffer> buffers_;
 

@@ -1,6 +1,7 @@
 // Driftwell as a Wayland client under sway's headless back end: sharp at output
 // scale 2, letterboxed in a tile, no OpenGL loaded, pouring under a (virtual)
-// pointer, ended by Escape; and on X11 under a compositor that draws no frames.
+// pointer, fullscreen on F11 and back on Alt+Enter (a virtual keyboard), ended
+// by Escape; and on X11 under a compositor that draws no frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,6 +71,43 @@ std::vector<std::uint32_t> firstpicture() {
     return px;
 }
 
+/// The window px of w unlike the first picture scaled into it as the view
+/// places it (letterboxed): all of them above the frame time's row, and the
+/// bars everywhere.
+int unlikeletterboxed(const shot& w) {
+    const viewport v(w.w, w.h);
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(w.w) * w.h);
+    const std::vector<std::uint32_t> first = firstpicture();
+    scaler(v).drawall(first.data(), worldw, want.data(), w.w);
+    const int top = v.y + timerow * v.h / worldh;
+    int wrong = 0;
+    for (int y = 0; y < w.h; ++y) {
+        for (int x = 0; x < w.w; ++x) {
+            const bool bar = x < v.x || x >= v.x + v.w || y < v.y || y >= v.y + v.h;
+            if (y >= top && !bar) continue;
+            wrong += w.at(x, y) != (want[static_cast<std::size_t>(y) * w.w + x] & 0xffffffu);
+        }
+    }
+    return wrong;
+}
+
+/// Presses and releases keys (Linux input event codes) on the tests' virtual
+/// keyboard in s's session: "down CODE" / "up CODE", each line followed by a
+/// pause of `gap`, after one that lets the window take the new keyboard's focus.
+void keys(const compositor& s, std::initializer_list<const char*> lines,
+          std::chrono::milliseconds gap = 100ms) {
+    FILE* k =
+        popen(s.session(quote(s.reachable(DRIFTWELL_VKEYBOARD)) + " >/dev/null").c_str(), "w");
+    ASSERT_TRUE(k);
+    pause(400ms);
+    for (const char* line : lines) {
+        std::fprintf(k, "%s\n", line);
+        std::fflush(k);
+        pause(gap);
+    }
+    pclose(k);
+}
+
 /// Libraries that would mean OpenGL was loaded: libglvnd's, Mesa's drivers
 /// and its software rasterisers.
 std::string glmapped(pid_t pid) {
@@ -93,7 +132,7 @@ protected:
     }
 };
 
-TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlAndEscapeEndsIt) {
+TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlTogglesFullscreenAndEscapeEndsIt) {
     const compositor s;
     ASSERT_TRUE(s.ok()) << s.error();
     const running program{s.start(DRIFTWELL_PROGRAM, "WAYLAND_DEBUG=client")};
@@ -138,9 +177,29 @@ TEST_F(Wayland, AtOutputScaleTwoTheWindowIsSharpLoadsNoOpenGlAndEscapeEndsIt) {
     EXPECT_GT(std::count(want.begin(), want.begin() + timerow * worldw, 0xffffffffu), 10)
         << "the count drew nothing to compare";
 
-    // Escape held, through a virtual keyboard: the run ends, with status 0.
-    ASSERT_TRUE(installed("wtype"));
-    sh(s.session("wtype -s 800 -P Escape -s 800 -p Escape"));
+    // F11: fullscreen, the output's 1920 x 1080 (3840 x 2160 px), the
+    // picture letterboxed; Alt+Enter: the window again, at its size.
+    keys(s, {"down 87", "up 87"});  // KEY_F11
+    pause(500ms);
+    const std::optional<seen> wide = s.window();
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->content.w, 1920);
+    EXPECT_EQ(wide->content.h, 1080);
+    if (const std::optional<shot> f = s.grab(); f && wide->content.w == 1920) {
+        const shot fw = crop(*f, *wide);
+        keep(fw, "fullscreen.ppm");
+        EXPECT_EQ(unlikeletterboxed(fw), 0) << "fullscreen is not the picture letterboxed";
+    }
+    keys(s, {"down 56", "down 28", "up 28", "up 56"});  // KEY_LEFTALT, KEY_ENTER
+    pause(500ms);
+    const std::optional<seen> back = s.window();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->floating);
+    EXPECT_EQ(back->content.w, worldw);
+    EXPECT_EQ(back->content.h, worldh);
+
+    // Escape held: the run ends, with status 0.
+    keys(s, {"down 1", "up 1"}, 500ms);  // KEY_ESC
     EXPECT_EQ(s.status(), 0) << slurp(s.dir() / "driftwell.err").substr(0, 2000);
 }
 
@@ -215,24 +274,12 @@ TEST_F(Wayland, InATileThePictureIsLetterboxedNotCropped) {
     const shot w = crop(*full, *win);
     keep(w, "tiled.ppm");
 
-    // What the tile must show: the first picture scaled into it whole,
-    // centred, black bars at the sides.
+    // The first picture scaled into it whole, centred, black bars at the
+    // sides.
     const viewport v(w.w, w.h);
     EXPECT_GT(v.x, 0);
     EXPECT_EQ(v.h, w.h);
-    std::vector<std::uint32_t> want(static_cast<std::size_t>(w.w) * w.h);
-    const std::vector<std::uint32_t> first = firstpicture();
-    scaler(v).drawall(first.data(), worldw, want.data(), w.w);
-    // All of it above the frame time's row, and the bars everywhere.
-    const int top = v.y + timerow * v.h / worldh;
-    int wrong = 0;
-    for (int y = 0; y < w.h; ++y) {
-        for (int x = 0; x < w.w; ++x) {
-            const bool bar = x < v.x || x >= v.x + v.w || y < v.y || y >= v.y + v.h;
-            if (y >= top && !bar) continue;
-            wrong += w.at(x, y) != (want[static_cast<std::size_t>(y) * w.w + x] & 0xffffffu);
-        }
-    }
+    const int wrong = unlikeletterboxed(w);
     EXPECT_EQ(wrong, 0) << "the tile is not the picture letterboxed";
 }
 
