@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "images/bmp.h"
 #include "loop/game.h"
@@ -10,6 +11,9 @@
 #include "sdl/sdl.h"
 #include "sim/world.h"
 #include "startdir.h"
+#if DRIFTWELL_WAYLAND
+#include "wayland/wayland.h"
+#endif
 
 namespace {
 constexpr const char* spritefile = "blob.bmp";  ///< beside the program
@@ -39,7 +43,13 @@ int main() {
     nameapp();  // the window class the desktop entry names
     // The window's devices and the back end that draws in it, chosen for the
     // machine; the game draws on the one and reads the other.
+#if DRIFTWELL_WAYLAND
+    // Where the compositor draws window frames, a Wayland client of its own.
+    std::optional<opened> native = openwayland("Driftwell", world::width, world::height);
+    opened o = native ? std::move(*native) : opensdl("Driftwell", world::width, world::height);
+#else
     opened o = opensdl("Driftwell", world::width, world::height);
+#endif
     if (!o.dev) {
         std::fprintf(stderr, "driftwell: %s\n", o.why.c_str());
         return 1;

@@ -107,3 +107,47 @@ next choose(backend want, const environment& env, const facts& f) {
     // No window surface either: whatever SDL can still draw with.
     return onanyrenderer(f, "as the window has no surface (" + f.canvas->text + ")");
 }
+
+windowingchoice choosewindowing(const windowingfacts& f) {
+    windowingchoice c;
+    const std::string_view listed = f.videodriver;
+    const std::string_view driver = listed.substr(0, listed.find(','));
+    if (!driver.empty() && driver != "wayland") {
+        c.why = "SDL's " + std::string(driver) + " window, named by SDL_VIDEODRIVER";
+        return c;
+    }
+    // libwayland connects to "wayland-0" without WAYLAND_DISPLAY, but a desktop
+    // session always sets it: unset, there is no compositor to ask.
+    if (driver.empty() && f.waylanddisplay.empty()) {
+        c.why = "SDL's window: no Wayland compositor (WAYLAND_DISPLAY is not set)";
+        return c;
+    }
+    if (!f.serverframes) {
+        c.ask = true;
+        return c;
+    }
+    if (*f.serverframes) {
+        c.use = windowing::wayland;
+        c.why = driver.empty() ? "a Wayland client: the compositor draws the window's frame"
+                               : "a Wayland client, named by SDL_VIDEODRIVER: the compositor "
+                                 "draws the window's frame";
+        return c;
+    }
+    if (!driver.empty()) {
+        c.why =
+            "SDL's Wayland window, named by SDL_VIDEODRIVER: the compositor draws no frames "
+            "(no xdg-decoration), so SDL draws its own";
+        return c;
+    }
+    if (f.display.empty()) {
+        c.why =
+            "SDL's window: the Wayland compositor draws no frames (no xdg-decoration) or "
+            "did not answer, and there is no X server (DISPLAY is not set)";
+        return c;
+    }
+    c.sdldriver = "x11";
+    c.why =
+        "SDL's X11 window: the Wayland compositor draws no frames (no xdg-decoration) or "
+        "did not answer";
+    return c;
+}

@@ -118,3 +118,41 @@ struct next {
 /// its software adapter would have to be told by the adapter's identifier,
 /// and Wine's Direct3D names a made-up NVIDIA card whatever it runs on.
 next choose(backend want, const environment& env, const facts& f);
+
+/// Which window Driftwell opens: SDL's (on X11, Windows, or wherever SDL
+/// goes), or its own Wayland client (wayland/wayland.h). SDL 2 on Wayland
+/// shows its window surface through a renderer, which loads an OpenGL
+/// rasteriser even for the CPU canvas; the client of Driftwell's own shows the
+/// canvas in shared-memory buffers, sharp at the output's scale.
+enum class windowing { sdl, wayland };
+
+/// What the choice of window knows so far.
+struct windowingfacts {
+    std::string videodriver{};     ///< SDL_VIDEODRIVER, empty when unset
+    std::string waylanddisplay{};  ///< WAYLAND_DISPLAY, empty when unset
+    std::string display{};         ///< DISPLAY (XWayland's), empty when unset
+    /// Whether the compositor draws window frames itself (it offers
+    /// zxdg_decoration_manager_v1 besides what the client needs): nothing
+    /// until it has been asked, false where none answered.
+    std::optional<bool> serverframes{};
+};
+
+struct windowingchoice {
+    bool ask = false;  ///< connect and ask the compositor (windowingfacts::serverframes)
+    windowing use = windowing::sdl;
+    /// For windowing::sdl: the video driver to ask SDL for, empty to leave it
+    /// to SDL_VIDEODRIVER or SDL.
+    std::string sdldriver{};
+    std::string why{};  ///< one line
+};
+
+/// The window for the facts known so far: the Wayland client where the
+/// compositor draws frames itself and SDL_VIDEODRIVER names no other driver.
+/// Where the compositor would leave the frames to the program (GNOME) the
+/// window stays on X11, through XWayland, and SDL is told so: frames drawn by
+/// the program (libdecor) are slow and plain there; with no X server either
+/// (DISPLAY unset) SDL is left to do what it can. SDL_VIDEODRIVER is obeyed:
+/// "wayland" gets the client where the compositor draws frames and SDL's own
+/// Wayland window where it does not; any other driver goes to SDL. Only the
+/// first of a comma-separated list counts.
+windowingchoice choosewindowing(const windowingfacts& f);

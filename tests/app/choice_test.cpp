@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -238,6 +239,68 @@ TEST(BackendChoice, FollowsWhatWasAskedTheEnvironmentAndTheDisplay) {
         EXPECT_EQ(p.why, k.why) << k.what;
         EXPECT_EQ(p.opengl, k.opengl) << k.what;
     }
+}
+
+/// Plays the choice of window against a compositor that answers `frames`
+/// (whether it draws window frames) when asked: what was chosen, and whether
+/// it was asked. Asking twice fails the test.
+struct windowplay {
+    windowingchoice c;
+    bool asked = false;
+};
+windowplay playwindow(std::string videodriver, std::string waylanddisplay, bool frames,
+                      std::string display = ":0") {
+    windowingfacts f{std::move(videodriver), std::move(waylanddisplay), std::move(display),
+                     std::nullopt};
+    windowplay p;
+    for (p.c = choosewindowing(f); p.c.ask; p.c = choosewindowing(f)) {
+        EXPECT_FALSE(p.asked) << "the compositor asked twice";
+        if (p.asked) break;
+        p.asked = true;
+        f.serverframes = frames;
+    }
+    return p;
+}
+
+TEST(WindowChoice, WaylandWhereTheCompositorDrawsFramesAndSdlVideoDriverIsObeyed) {
+    using enum windowing;
+    const struct {
+        const char* what;
+        std::string videodriver, waylanddisplay;
+        bool frames;  ///< the compositor's answer, when asked
+        std::string display;
+        windowing use;
+        std::string sdldriver;
+        bool asked;
+    } cases[] = {
+        // clang-format off
+        {"X11 session",                      "",        "",          false, ":0", sdl,     "",    false},
+        {"sway, KDE: frames by the compositor", "",     "wayland-1", true, ":0",  wayland, "",    true},
+        {"GNOME: no frames, stays on X11",   "",        "wayland-0", false, ":0", sdl,     "x11", true},
+        {"x11 named under sway",             "x11",     "wayland-1", true, ":0",  sdl,     "",    false},
+        {"wayland named under sway",         "wayland", "wayland-1", true, ":0",  wayland, "",    true},
+        {"wayland named under GNOME: SDL's", "wayland", "wayland-0", false, ":0", sdl,     "",    true},
+        {"wayland named, no WAYLAND_DISPLAY", "wayland", "",         true, ":0",  wayland, "",    true},
+        {"a list: its first counts",         "wayland,x11", "wayland-1", true, ":0", wayland, "", true},
+        {"a list starting with x11",         "x11,wayland", "wayland-1", true, ":0", sdl,  "",    false},
+        {"offscreen named",                  "offscreen", "wayland-1", true, ":0", sdl,    "",    false},
+        // No frames and no XWayland either: SDL does what it can.
+        {"no frames, no X server",           "",        "wayland-0", false, "",   sdl,     "",    true},
+        // clang-format on
+    };
+    for (const auto& k : cases) {
+        const windowplay p = playwindow(k.videodriver, k.waylanddisplay, k.frames, k.display);
+        EXPECT_EQ(p.c.use, k.use) << k.what;
+        EXPECT_EQ(p.c.sdldriver, k.sdldriver) << k.what;
+        EXPECT_EQ(p.asked, k.asked) << k.what;
+        EXPECT_FALSE(p.c.why.empty()) << k.what;
+    }
+    // The line says what decided it.
+    EXPECT_EQ(playwindow("x11", "wayland-1", true).c.why,
+              "SDL's x11 window, named by SDL_VIDEODRIVER");
+    EXPECT_EQ(playwindow("", "wayland-0", false).c.why,
+              "SDL's X11 window: the Wayland compositor draws no frames (no xdg-decoration) or "
+              "did not answer");
 }
 
 }  // namespace
