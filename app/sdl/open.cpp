@@ -104,11 +104,17 @@ SDL_Window* makewindow(const char* title, int w, int h, bool opengl, const sizin
     if (how.scale > 0) m.scale = how.scale;
     const placement p = place(m);
     if (p.w != w || p.h != h) SDL_SetWindowSize(win, p.w, p.h);
-    // place() gives where the frame's corner goes. A window not yet shown has
-    // no frame SDL knows of to allow for, so SDL asks for exactly this
-    // position, and window managers place the frame's corner there (the
-    // position of a window with north-west gravity, as X defines it).
+    // place() gives where the frame's corner goes. On X11 a window not yet
+    // shown has no frame SDL knows of to allow for, so SDL asks for exactly
+    // this position, and window managers place the frame's corner there (the
+    // position of a window with north-west gravity, as X defines it). On
+    // Windows SDL takes the position as the client area's and adds the frame
+    // itself, so the client area goes inside the frame's corner.
+#ifdef _WIN32
+    SDL_SetWindowPosition(win, p.x + m.frame.left, p.y + m.frame.top);
+#else
     SDL_SetWindowPosition(win, p.x, p.y);
+#endif
     SDL_ShowWindow(win);
     return win;
 }
