@@ -39,7 +39,7 @@ const option = (name, fallback) => {
 };
 const minutes = Number(option('--minutes', '60'));
 const csv = option('--csv', null);
-if (!(minutes > 0) || args.some((a, i) => a.startsWith('--') && !['--minutes', '--csv'].includes(a))) {
+if (!(minutes > 0) || args.some((a) => a.startsWith('--') && !['--minutes', '--csv'].includes(a))) {
   console.error('usage: node bench/web/pagesoak.mjs [--minutes M] [--csv FILE]');
   process.exit(2);
 }
