@@ -11,10 +11,10 @@
 
 #include "bench/heap.h"
 #include "canvas/canvas.h"
-#include "scaler/scaler.h"
 #include "images/bmp.h"
 #include "images/disc.h"
 #include "loop/draw.h"
+#include "scaler/scaler.h"
 #include "sdl/boxes.h"
 #include "sim/world.h"
 #include "view/viewport.h"
@@ -31,14 +31,25 @@ struct pagepixels {
     ~pagepixels() { std::free(px); }
 };
 
-/// A frame of the settled heap drawn on the canvas, and the boxes of world px
-/// that frame changed over the one before (the same heap): what a settled
-/// frame's present scales.
+/// A frame of the settled heap drawn on the canvas, and the rows that frame
+/// changed over the one before (the same heap): what a settled frame's
+/// present shapes into boxes and scales.
 struct settled {
     pagepixels world{std::size_t{world::width} * world::height};
     canvas c{world::width, world::height, world.px, world::width};
-    std::vector<region> changed;
-    long px = 0;  ///< world px in the boxes
+    std::vector<changedrows::row> rows;
+    int chunk = 16;
+
+    /// The boxes of world px the present sends to window v.
+    std::vector<region> changed(const viewport& v) const {
+        const double area = double(v.w) * v.h / (double(world::width) * world::height);
+        std::vector<region> out;
+        for (const boxes::box& x :
+             boxes::of(changedrows{world::width, chunk, rows}, boxes::scaled(area))) {
+            out.push_back({x.x0, x.y0, x.x1, x.y1});
+        }
+        return out;
+    }
 
     settled() {
         std::optional<image> b = loadbmp(DRIFTWELL_SOURCE_DIR "/assets/blob.bmp");
@@ -52,12 +63,10 @@ struct settled {
             c.drawtext("1000", 1, 1);
             c.drawtext("16", 1, 20);
             c.settle();
-            changed.clear();
-            for (const boxes::box& x : boxes::of(c.takechanged())) {
-                changed.push_back({x.x0, x.y0, x.x1, x.y1});
-            }
+            const changedrows& taken = c.takechanged();
+            rows.assign(taken.rows.begin(), taken.rows.end());
+            chunk = taken.chunk;
         }
-        for (const region& r : changed) px += long{r.width()} * r.height();
     }
 };
 
@@ -91,19 +100,21 @@ void BM_settled(benchmark::State& state) {
     scaler s(v);
     pagepixels win{std::size_t(v.winw) * std::size_t(v.winh)};
     settled& f = frame();
-    long out = 0;
-    for (const region& r : f.changed) {
+    const std::vector<region> changed = f.changed(v);
+    long out = 0, px = 0;
+    for (const region& r : changed) {
+        px += long{r.width()} * r.height();
         const region w = s.draw(f.world.px, world::width, win.px, v.winw, r);
         out += long{w.width()} * w.height();
     }
     for (auto _ : state) {
-        for (const region& r : f.changed) {
+        for (const region& r : changed) {
             benchmark::DoNotOptimize(s.draw(f.world.px, world::width, win.px, v.winw, r));
         }
         benchmark::ClobberMemory();
     }
     state.SetLabel(std::to_string(v.winw) + "x" + std::to_string(v.winh) + ", " +
-                   std::to_string(f.changed.size()) + " boxes, " + std::to_string(f.px) +
+                   std::to_string(changed.size()) + " boxes, " + std::to_string(px) +
                    " world px, " + std::to_string(out) + " window px");
     state.counters["ns/px"] = benchmark::Counter(
         double(out), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -6,7 +6,13 @@
 
 namespace boxes {
 
-std::vector<box> of(const changedrows& changed) {
+reach scaled(double area) {
+    if (!(area > 1)) return unscaled;
+    return {static_cast<int>(unscaled.mergegap / area),
+            static_cast<int>(unscaled.mergecolumns / area), 90};
+}
+
+std::vector<box> of(const changedrows& changed, const reach& r) {
     const int w = changed.width, chunk = changed.chunk;
     std::vector<box> out, open, next;       // open: the last band's boxes, which may grow down
     std::vector<std::pair<int, int>> runs;  // a band's columns, in chunks [first, end)
@@ -31,7 +37,7 @@ std::vector<box> of(const changedrows& changed) {
         // Runs of the band a few columns apart go as one.
         runs.clear();
         eachrun(across, [&](int run, int n) {
-            if (!runs.empty() && (run - runs.back().second) * chunk <= mergecolumns) {
+            if (!runs.empty() && (run - runs.back().second) * chunk <= r.mergecolumns) {
                 runs.back().second = run + n;
             } else {
                 runs.emplace_back(run, run + n);
@@ -40,14 +46,14 @@ std::vector<box> of(const changedrows& changed) {
         // Most of the width goes as whole rows.
         int px = 0;
         for (const auto& [run, end] : runs) px += (end - run) * chunk;
-        if (px * 100 >= w * wholerows) runs.assign(1, {0, (w + chunk - 1) / chunk});
+        if (px * 100 >= w * r.wholerows) runs.assign(1, {0, (w + chunk - 1) / chunk});
         next.clear();
         for (const auto& [run, end] : runs) {
             const int x0 = run * chunk, x1 = std::min(end * chunk, w);
             // A box of the band above with the same columns grows down over
             // any few unchanged rows between.
             auto above = std::find_if(open.begin(), open.end(), [&](const box& b) {
-                return b.x0 == x0 && b.x1 == x1 && first - b.y1 <= mergegap;
+                return b.x0 == x0 && b.x1 == x1 && first - b.y1 <= r.mergegap;
             });
             if (above != open.end()) {
                 above->y1 = last + 1;

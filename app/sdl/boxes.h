@@ -20,16 +20,33 @@ struct box {
 
 /// Rows are grouped in bands of this many; a box spans a band's changed rows.
 constexpr int bandrows = 8;
-/// A box takes in up to this many unchanged rows, or columns (px), rather
-/// than split in two.
-constexpr int mergegap = 4;
-constexpr int mergecolumns = 96;
-/// A band whose changed columns come to this share of the width or more (per
-/// cent) goes as whole rows.
-constexpr int wholerows = 60;
+
+/// How far boxes reach over what did not change, for a window that shows the
+/// drawing area at some scale.
+struct reach {
+    /// A box takes in up to this many unchanged rows, or columns (px of the
+    /// drawing area), rather than split in two.
+    int mergegap = 4;
+    int mergecolumns = 96;
+    /// A band whose changed columns come to this share of the width or more
+    /// (per cent) goes as whole rows.
+    int wholerows = 60;
+    bool operator==(const reach&) const = default;
+};
+
+/// Pixel for pixel: what the X server copies best (bench/README.md).
+constexpr reach unscaled{};
+
+/// For a window showing each px of the drawing area as `area` window px (the
+/// scale squared): every unchanged px sent along costs that many px to scale
+/// and to copy, where a box more costs the same at any scale, so boxes reach
+/// over that much less; and whole rows, which spare the server some of its
+/// copying but none of the scaling, go only where nearly all the width
+/// changed. An area of 1 or less gives `unscaled`.
+reach scaled(double area);
 
 /// Boxes that together cover every changed column of every changed row, top
 /// to bottom, none overlapping, all inside the drawing area.
-std::vector<box> of(const changedrows& changed);
+std::vector<box> of(const changedrows& changed, const reach& r = unscaled);
 
 }  // namespace boxes

@@ -124,7 +124,11 @@ void surface::present() {
         return;
     }
     settle();
-    const std::vector<boxes::box> changed = boxes::of(takechanged());
+    // Scaled, every unchanged px a box takes in costs more window px.
+    const boxes::reach reach =
+        scaler_ ? boxes::scaled(double(view_.w) * view_.h / (double(width()) * height()))
+                : boxes::unscaled;
+    const std::vector<boxes::box> changed = boxes::of(takechanged(), reach);
     if (!all_ && changed.empty()) return;
 
     int status = 0;

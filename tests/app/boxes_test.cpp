@@ -114,6 +114,35 @@ TEST(Boxes, GoAsWholeRowsAcrossMostOfTheWidth) {
     }
 }
 
+// At scale 2 each unchanged px a box takes in is 4 window px to scale and copy,
+// so boxes reach over a quarter as far (1 row, 24 columns) and whole rows need
+// 90 % of the width; at scale 1 or below they reach as far as ever.
+TEST(Boxes, ReachLessWhenScaledUp) {
+    EXPECT_EQ(boxes::scaled(1), boxes::unscaled);
+    EXPECT_EQ(boxes::scaled(0.5), boxes::unscaled);
+    const boxes::reach two = boxes::scaled(4);
+    const struct {
+        const char* what;
+        std::vector<changedrows::row> rows;  ///< on an area 320 px wide, in runs of 16
+        std::vector<box> unscaled, scaled;
+    } cases[] = {
+        {"runs 16 px apart", {{3, 0x5}}, {{0, 3, 48, 4}}, {{0, 3, 48, 4}}},
+        {"runs 32 px apart", {{3, 0x9}}, {{0, 3, 64, 4}}, {{0, 3, 16, 4}, {48, 3, 64, 4}}},
+        {"1 unchanged row", {{7, 0x1}, {9, 0x1}}, {{0, 7, 16, 10}}, {{0, 7, 16, 10}}},
+        {"2 unchanged rows",
+         {{7, 0x1}, {10, 0x1}},
+         {{0, 7, 16, 11}},
+         {{0, 7, 16, 8}, {0, 10, 16, 11}}},
+        {"70 % of the width", {{3, 0x3fff}}, {{0, 3, 320, 4}}, {{0, 3, 224, 4}}},
+        {"90 %", {{3, 0x3ffff}}, {{0, 3, 320, 4}}, {{0, 3, 320, 4}}},
+    };
+    for (const auto& k : cases) {
+        const changedrows changed{320, 16, k.rows};
+        EXPECT_EQ(boxes::of(changed), k.unscaled) << k.what;
+        EXPECT_EQ(boxes::of(changed, two), k.scaled) << k.what << ", scaled";
+    }
+}
+
 // Whatever changed, the boxes cover every changed run of every changed row,
 // lie inside the area and never overlap, so a window that copies just them
 // shows the whole frame and copies no pixel twice.
@@ -134,7 +163,10 @@ TEST(Boxes, CoverEveryChangeOnceInsideTheArea) {
         }
         const changedrows changed{w, chunk, rows};
         std::vector<int> covered(static_cast<std::size_t>(w) * h, 0);
-        for (const box& b : boxes::of(changed)) {
+        // As far as ever, as at scale 2, and over nothing unchanged at all.
+        const boxes::reach reaches[] = {boxes::unscaled, boxes::scaled(4), {0, 0, 100}};
+        const boxes::reach& reach = reaches[scene % 3];
+        for (const box& b : boxes::of(changed, reach)) {
             ASSERT_TRUE(b.x0 >= 0 && b.x0 < b.x1 && b.x1 <= w && b.y0 >= 0 && b.y0 < b.y1 &&
                         b.y1 <= h)
                 << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1 << " in " << w << "x" << h;
