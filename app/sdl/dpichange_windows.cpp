@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "sdl/dpi.h"
+#include "display/dpi.h"
 #include "sdl/dpichange.h"
-#include "sdl/winmonitor.h"
+#include "display/winmonitor.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0

@@ -9,7 +9,7 @@
 
 #include "renderer/renderer.h"
 #include "sdl/choice.h"
-#include "sdl/display.h"
+#include "display/display.h"
 #ifdef _WIN32
 #include "sdl/dpichange.h"
 #endif

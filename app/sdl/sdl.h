@@ -39,7 +39,7 @@ struct opened {
 
 /// How large the window opens.
 struct sizing {
-    /// Window px per drawing-area px; 0: the display's scale (sdl/display.h).
+    /// Window px per drawing-area px; 0: the display's scale (display/display.h).
     /// Either way made smaller where the window with its frame would not fit
     /// the display's usable area (view/placement.h).
     double scale = 0;

@@ -1,8 +1,8 @@
 #include "sdl/window.h"
 
 #include "sdl/keys.h"
-#include "sdl/managed.h"
-#include "sdl/plaindisplay.h"
+#include "display/managed.h"
+#include "display/plaindisplay.h"
 #include "view/pointer.h"
 
 namespace {

@@ -54,7 +54,7 @@ private:
     std::function<void()> exposed_;
     input in_;
     viewport view_;        ///< the area in the window as it is now
-    bool managed_;         ///< a window manager runs (sdl/managed.h)
+    bool managed_;         ///< a window manager runs (display/managed.h)
     bool full_ = false;    ///< fullscreen
     SDL_Rect windowed_{};  ///< the window's place and size before fullscreen, px
     bool captured_ = false;

@@ -1,6 +1,6 @@
 // What Windows says of a display, turned into the facts the window is placed
 // by, and the outer size a window is given when it moves to another DPI.
-#include "sdl/dpi.h"
+#include "display/dpi.h"
 
 #include <gtest/gtest.h>
 

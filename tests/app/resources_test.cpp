@@ -1,5 +1,5 @@
 // The desktop's scale read from the X resource database's text.
-#include "sdl/resources.h"
+#include "display/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What SDL alone tells of a window's display, for the video drivers that have
-// no way of their own in sdl/display*.cpp.
+// no way of their own in display/display*.cpp.
 #pragma once
 
 #include <SDL.h>

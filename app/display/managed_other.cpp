@@ -1,5 +1,5 @@
 // Systems whose windows always have a manager: the desktop itself.
-#include "sdl/managed.h"
+#include "display/managed.h"
 
 bool managed(SDL_Window*) {
     return true;

@@ -1,4 +1,4 @@
-#include "sdl/plaindisplay.h"
+#include "display/plaindisplay.h"
 
 SDL_Rect displaybounds(SDL_Window* w) {
     SDL_Rect r{0, 0, 0, 0};

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "sdl/display.h"
-#include "sdl/plaindisplay.h"
-#include "sdl/resources.h"
+#include "display/display.h"
+#include "display/plaindisplay.h"
+#include "display/resources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sdl/resources.h"
+#include "display/resources.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #include <SDL_syswm.h>
 #include <windows.h>
 
-#include "sdl/display.h"
-#include "sdl/dpi.h"
-#include "sdl/winmonitor.h"
+#include "display/display.h"
+#include "display/dpi.h"
+#include "display/winmonitor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl/managed.h"
+#include "display/managed.h"
 
 namespace {
 
