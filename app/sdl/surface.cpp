@@ -37,8 +37,11 @@ void surface::bind(SDL_Surface* s) {
     view_ = viewport(s->w, s->h);
     scaler_.reset();
     scaled_.clear();
+    reach_ = boxes::unscaled;
     if (!unscaled(s, width(), height())) {
         scaler_ = std::make_unique<scaler>(view_);
+        // Scaled, every unchanged px a box takes in costs more window px.
+        reach_ = boxes::scaled(double(view_.w) * view_.h / (double(width()) * height()));
         if (!direct(s)) scaled_.assign(static_cast<std::size_t>(s->w) * s->h, 0xff000000u);
     }
     if (inplace_) {
@@ -124,11 +127,7 @@ void surface::present() {
         return;
     }
     settle();
-    // Scaled, every unchanged px a box takes in costs more window px.
-    const boxes::reach reach =
-        scaler_ ? boxes::scaled(double(view_.w) * view_.h / (double(width()) * height()))
-                : boxes::unscaled;
-    const std::vector<boxes::box> changed = boxes::of(takechanged(), reach);
+    const std::vector<boxes::box> changed = boxes::of(takechanged(), reach_);
     if (!all_ && changed.empty()) return;
 
     int status = 0;

@@ -59,6 +59,7 @@ private:
     /// scale 1.
     viewport view_;
     std::unique_ptr<scaler> scaler_;
+    boxes::reach reach_ = boxes::unscaled;  ///< how far boxes merge, for the view's scale
     /// The window's pixels as scaled, where the surface cannot take them
     /// straight (not 32-bit XRGB or ARGB, or locked): winw x winh.
     std::vector<std::uint32_t> scaled_;
